@@ -1,0 +1,241 @@
+#pragma once
+// The runtime: owns every scene object and component, runs the frame, hosts routines and
+// timers, and offers the run's services (time, random numbers, scenes, trace).
+//
+// One frame, in this order (tests pin it down):
+//   1. switch scene, if a load has finished (scene-loaded listeners are called)
+//   2. onFirstFrame of components that became active since the last frame
+//   3. physics: 0..n fixed steps of 0.02 s from accumulated time; per step onPhysicsStep,
+//      then the systems' physics step (collision world, trigger enter / stay / leave calls)
+//   4. onFrame of every active component
+//   5. routines whose wait is over, then timers that are due
+//   6. systems: navigation
+//   7. systems: animators
+//   8. systems: tweens
+//   9. end of frame: deferred destruction, then systems' end of frame (drawing)
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/FrameTimer.h"
+#include "platform/scene/Random.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Trace.h"
+
+namespace sf {
+
+class PreferenceStore;
+class Template;
+
+// A facility that takes part in the frame (physics, navigation, animation, tweens, drawing).
+class RuntimeSystem {
+public:
+    virtual ~RuntimeSystem() = default;
+    virtual void physicsStep(float /*dt*/) {}
+    virtual void navigation(float /*dt*/) {}
+    virtual void animation(float /*dt*/) {}
+    virtual void tweens(float /*dt*/) {}
+    virtual void endOfFrame() {}
+    // Called for each object just before it is freed (its components are still there).
+    virtual void objectDestroyed(SceneObject& /*obj*/) {}
+    // After a scene's objects have been created (navigation rebuilds its mesh here).
+    virtual void sceneLoaded(int /*buildIndex*/) {}
+};
+
+// Where scenes come from: the build list of a content folder.
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual int sceneCount() const = 0;
+    virtual std::string sceneName(int index) const = 0;
+    // Creates the scene's objects in rt; false (after one line on stderr) if it fails.
+    virtual bool instantiateScene(int index, Runtime& rt) = 0;
+};
+
+struct SceneLoad {
+    int buildIndex = -1;
+    bool done = false;
+    float progress = 0;  // 0 until the switch, then 1
+};
+
+class Runtime {
+public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime that routines and free functions refer to (the most recently constructed
+    // one that is still alive).
+    static Runtime* current();
+
+    // --- objects ---------------------------------------------------------------------------
+    // A new, active object at the scene root (or under parent, keeping the local pose).
+    SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
+    // An object for template trees: never active, not part of the scene.
+    SceneObject* createTemplateObject(std::string name, SceneObject* parent = nullptr);
+    // Clone of a template tree with its components; links inside the tree point at the clone.
+    SceneObject* instantiate(const Template& t, SceneObject* parent = nullptr);
+    SceneObject* instantiate(const Template& t, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    // Clone of a live or template object tree.
+    SceneObject* cloneTree(const SceneObject& source, SceneObject* parent, bool activate);
+    // Destroyed at the end of this frame, or after `delay` seconds of game time.
+    void destroy(SceneObject* obj, float delay = 0);
+    void destroy(Component* c);
+    void destroyImmediate(SceneObject* obj);
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    SceneObject* findByPath(std::string_view path) const;  // "Root/Child"
+    template <class T> T* findFirst() const;
+    Component* findFirst(const TypeInfo& type) const;
+    void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+    size_t objectCount() const;
+
+    // --- frame -----------------------------------------------------------------------------
+    // Runs one frame of `realDuration` seconds (scaled by timeScale).
+    void frame(float realDuration);
+    float deltaTime() const { return deltaTime_; }
+    double time() const { return time_; }
+    uint64_t frameCount() const { return frameCount_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    float fixedDeltaTime() const { return FrameTimer::kFixedStep; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    bool vSync() const { return vSync_; }
+    void setVSync(bool on) { vSync_ = on; }
+    bool inPhysicsStep() const { return inPhysicsStep_; }
+
+    void addSystem(RuntimeSystem* s);
+    void removeSystem(RuntimeSystem* s);
+    template <class T> T* system() const {
+        for (RuntimeSystem* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+
+    // --- scenes ----------------------------------------------------------------------------
+    void setSceneSource(SceneSource* source) { sceneSource_ = source; }
+    SceneSource* sceneSource() const { return sceneSource_; }
+    int sceneCount() const { return sceneSource_ ? sceneSource_->sceneCount() : 0; }
+    int activeSceneIndex() const { return activeScene_; }
+    // Both kinds replace the open scene at step 1 of the next frame; objects marked
+    // persistent stay. The returned record shows progress.
+    std::shared_ptr<const SceneLoad> loadScene(int buildIndex);
+    std::shared_ptr<const SceneLoad> loadSceneAsync(int buildIndex);
+    // Replaces the open scene now (start-up, tests).
+    bool openSceneNow(int buildIndex);
+    using SceneLoadedFn = std::function<void(int buildIndex)>;
+    int addSceneLoadedListener(SceneLoadedFn fn);
+    void removeSceneLoadedListener(int id);
+
+    // --- services --------------------------------------------------------------------------
+    Random& random() { return random_; }
+    Trace& trace() { return trace_; }
+    PreferenceStore* prefs() const { return prefs_; }
+    void setPrefs(PreferenceStore* p) { prefs_ = p; }
+
+    // --- internals used by Component / SceneObject ------------------------------------------
+    RoutineHandle startRoutine(Component& host, Routine r);
+    void stopRoutine(RoutineHandle h);
+    void stopRoutinesOf(Component& host);
+    TimerHandle startTimer(Component& host, float delay, float period, void (*fn)(Component&));
+    TimerHandle startNamedTimer(Component& host, float delay, float period, const OperationInfo* op);
+    void stopTimer(TimerHandle h);
+    void stopTimersOf(Component& host);
+    size_t liveRoutineCount() const { return liveRoutines_; }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    struct RoutineSlot;
+    struct TimerSlot;
+    struct HookEntry {
+        Component* component;
+        void (*fn)(Component*);
+    };
+    struct HookList {
+        std::vector<HookEntry> entries;
+        size_t tombstones = 0;
+        int walking = 0;
+    };
+    struct PendingDestroy {
+        Ref<SceneObject> object;
+        double when;
+    };
+
+    SceneObject* newObject(std::string name, SceneObject* parent, bool templ);
+    void attachRoot(SceneObject* o);
+    void detachRoot(SceneObject* o);
+    void onActiveChanged(SceneObject& o);  // after activeInHierarchy_ of o changed
+    void componentBecameActive(Component& c);
+    void componentBecameInactive(Component& c);
+    void listHook(Component& c, Hook h);
+    void unlistHook(Component& c, Hook h);
+    void walkHook(Hook h);
+    void compact(HookList& l);
+    void runFirstFrames();
+    void runRoutines();
+    void runTimers();
+    void resumeRoutine(uint32_t slot);
+    void freeRoutineSlot(uint32_t slot);
+    void flushDestroyed();
+    void freeObject(SceneObject* o);
+    void switchScene(int buildIndex);
+
+    std::vector<SceneObject*> roots_;
+    std::vector<std::unique_ptr<SceneObject>> owned_;  // every object; index kept in ownedIndex
+    HookList hooks_[HookCount];
+    std::vector<Ref<Component>> firstFrameQueue_;
+    std::vector<PendingDestroy> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<RuntimeSystem*> systems_;
+
+    std::vector<RoutineSlot> routines_;
+    std::vector<uint32_t> freeRoutines_;
+    size_t liveRoutines_ = 0;
+    std::vector<TimerSlot> timers_;
+    std::vector<uint32_t> freeTimers_;
+    size_t liveTimers_ = 0;
+
+    FrameTimer frameTimer_;
+    float deltaTime_ = 0;
+    double time_ = 0;
+    uint64_t frameCount_ = 0;
+    float timeScale_ = 1;
+    int targetFrameRate_ = -1;
+    bool vSync_ = true;
+    bool inPhysicsStep_ = false;
+    bool inFrame_ = false;
+
+    SceneSource* sceneSource_ = nullptr;
+    int activeScene_ = -1;
+    std::shared_ptr<SceneLoad> pendingLoad_;
+    std::vector<std::pair<int, SceneLoadedFn>> sceneLoadedListeners_;
+    int nextListenerId_ = 1;
+
+    Random random_;
+    Trace trace_;
+    PreferenceStore* prefs_ = nullptr;
+    Runtime* previousCurrent_ = nullptr;
+};
+
+template <class T>
+T* Runtime::findFirst() const {
+    for (SceneObject* r : roots_)
+        if (T* t = r->getComponentInChildren<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Component::getComponent() const {
+    return object_->getComponent<T>();
+}
+
+}  // namespace sf

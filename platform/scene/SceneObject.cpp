@@ -1,0 +1,200 @@
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/scene/Runtime.h"
+
+namespace sf {
+
+SceneObject::SceneObject(Runtime& rt, std::string name) : runtime_(&rt), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+    for (Component* c : components_) delete c;
+}
+
+void SceneObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    refreshActive(parent_ ? parent_->activeInHierarchy_ : inScene_);
+}
+
+void SceneObject::refreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_ && !isTemplate_ && (parent_ || inScene_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    runtime_->onActiveChanged(*this);
+    // Indexes, not iterators: a hook may add or remove children.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        SceneObject* c = children_[i];
+        c->refreshActive(activeInHierarchy_);
+    }
+}
+
+void SceneObject::markPersistent() { root()->persistent_ = true; }
+bool SceneObject::persistent() const {
+    const SceneObject* r = this;
+    while (r->parent_) r = r->parent_;
+    return r->persistent_;
+}
+
+Vec3 SceneObject::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->localToWorld().transformPoint(localPosition_);
+}
+
+void SceneObject::setPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->localToWorld().inverse().transformPoint(world) : world;
+}
+
+Quat SceneObject::rotation() const {
+    Quat q = localRotation_;
+    for (SceneObject* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    return q;
+}
+
+void SceneObject::setRotation(Quat world) {
+    localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+}
+
+Vec3 SceneObject::lossyScale() const {
+    Vec3 s = localScale_;
+    for (SceneObject* p = parent_; p; p = p->parent_) s = scale(s, p->localScale_);
+    return s;
+}
+
+Mat4 SceneObject::localToWorld() const {
+    Mat4 m = Mat4::trs(localPosition_, localRotation_, localScale_);
+    for (SceneObject* p = parent_; p; p = p->parent_)
+        m = Mat4::trs(p->localPosition_, p->localRotation_, p->localScale_) * m;
+    return m;
+}
+
+void SceneObject::lookAt(Vec3 target, Vec3 worldUp) {
+    Vec3 d = target - position();
+    if (d.lengthSquared() < 1e-12f) return;
+    setRotation(Quat::lookRotation(d, worldUp));
+}
+
+void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
+    if (newParent == parent_ && (parent_ || inScene_)) return;
+    if (newParent && (newParent == this || newParent->isChildOf(this))) return;  // no cycles
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    } else if (inScene_) {
+        runtime_->detachRoot(this);
+    }
+    parent_ = newParent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+        inScene_ = false;
+    } else if (!isTemplate_) {
+        runtime_->attachRoot(this);
+    }
+    if (keepWorld) {
+        setPosition(wp);
+        setRotation(wr);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
+        auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+    refreshActive(parent_ ? parent_->activeInHierarchy_ : inScene_);
+}
+
+SceneObject* SceneObject::child(int index) const {
+    if (index < 0 || index >= int(children_.size())) return nullptr;
+    return children_[size_t(index)];
+}
+
+int SceneObject::siblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : runtime_->roots_;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? 0 : int(it - list.begin());
+}
+
+void SceneObject::setSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_ : runtime_->roots_;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    index = std::clamp(index, 0, int(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+SceneObject* SceneObject::root() {
+    SceneObject* r = this;
+    while (r->parent_) r = r->parent_;
+    return r;
+}
+
+SceneObject* SceneObject::find(std::string_view path) const {
+    const SceneObject* cur = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        const SceneObject* next = nullptr;
+        if (part == "..") {
+            next = cur->parent_;
+        } else {
+            for (SceneObject* c : cur->children_)
+                if (c->name_ == part && !c->destroyPending_) {
+                    next = c;
+                    break;
+                }
+        }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<SceneObject*>(cur);
+}
+
+bool SceneObject::isChildOf(const SceneObject* ancestor) const {
+    for (SceneObject* p = parent_; p; p = p->parent_)
+        if (p == ancestor) return true;
+    return false;
+}
+
+std::string SceneObject::path() const {
+    std::string p = name_;
+    for (SceneObject* a = parent_; a; a = a->parent_) p = a->name_ + "/" + p;
+    return p;
+}
+
+Component* SceneObject::addComponent(const TypeInfo& type) {
+    SF_ASSERT(type.category == TypeCategory::Component && type.create, "not a concrete component type");
+    auto* c = static_cast<Component*>(type.create());
+    c->object_ = this;
+    c->type_ = &type;
+    components_.push_back(c);
+    if (activeInHierarchy_) runtime_->componentBecameActive(*c);
+    return c;
+}
+
+Component* SceneObject::getComponent(const TypeInfo& type) const {
+    for (Component* c : components_)
+        if (!c->destroyPending() && c->type().isA(type)) return c;
+    return nullptr;
+}
+
+Component* SceneObject::getComponentInChildren(const TypeInfo& type, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return nullptr;
+    if (Component* c = getComponent(type)) return c;
+    for (SceneObject* ch : children_) {
+        if (!includeInactive && !ch->activeSelf_) continue;
+        if (Component* c = ch->getComponentInChildren(type, includeInactive)) return c;
+    }
+    return nullptr;
+}
+
+Component* SceneObject::getComponentInParent(const TypeInfo& type) const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (Component* c = o->getComponent(type)) return c;
+    return nullptr;
+}
+
+}  // namespace sf

@@ -1,0 +1,162 @@
+#pragma once
+// Scene objects: a name, a tag, an own active flag, a transform and an ordered list of
+// components. The runtime owns them; game code holds Ref<SceneObject> across frames and a
+// SceneObject& only within a call.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/TypeInfo.h"
+
+namespace sf {
+
+class Runtime;
+class Component;
+
+class SceneObject final : public Object {
+public:
+    ~SceneObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(std::string_view t) const { return tag_ == t; }
+
+    // Own flag, and the effective one (this and every ancestor active, and part of a scene).
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    Runtime& runtime() const { return *runtime_; }
+    bool isTemplate() const { return isTemplate_; }
+    bool destroyPending() const { return destroyPending_; }
+    // Marks the root of this object to survive scene loads.
+    void markPersistent();
+    bool persistent() const;
+
+    // --- transform -------------------------------------------------------------------------
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 e) { localRotation_ = Quat::euler(e); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
+    Vec3 lossyScale() const;
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    Mat4 localToWorld() const;
+    Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
+    Vec3 inverseTransformPoint(Vec3 world) const { return localToWorld().inverse().transformPoint(world); }
+    // Turns so that forward points at the target.
+    void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
+
+    SceneObject* parent() const { return parent_; }
+    // keepWorld: the world pose stays as it is (the local pose changes); otherwise the local
+    // pose stays and the world pose follows the new parent.
+    void setParent(SceneObject* newParent, bool keepWorld = true);
+    int childCount() const { return int(children_.size()); }
+    SceneObject* child(int index) const;
+    const std::vector<SceneObject*>& children() const { return children_; }
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    SceneObject* root();
+    // Child by path of names relative to this object ("Hands/Slot1").
+    SceneObject* find(std::string_view path) const;
+    bool isChildOf(const SceneObject* ancestor) const;
+    // "Root/Child/Grandchild"
+    std::string path() const;
+
+    // --- components ------------------------------------------------------------------------
+    template <class T> T* addComponent();
+    Component* addComponent(const TypeInfo& type);
+    const std::vector<Component*>& components() const { return components_; }
+    template <class T> T* getComponent() const;
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* getComponentInParent() const;
+    template <class T> void getComponents(std::vector<T*>& out) const;
+    template <class T> void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    Component* getComponent(const TypeInfo& type) const;
+    Component* getComponentInChildren(const TypeInfo& type, bool includeInactive = false) const;
+    Component* getComponentInParent(const TypeInfo& type) const;
+
+private:
+    friend class Runtime;
+    SceneObject(Runtime& rt, std::string name);
+    void refreshActive(bool parentActive);
+
+    Runtime* runtime_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool isTemplate_ = false;
+    bool persistent_ = false;
+    bool destroyPending_ = false;
+    bool inScene_ = false;
+    size_t ownedIndex_ = 0;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::one();
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<Component*> components_;
+};
+
+}  // namespace sf
+
+#include "platform/scene/Component.h"
+
+namespace sf {
+
+template <class T>
+T* SceneObject::addComponent() {
+    return static_cast<T*>(addComponent(typeOf<T>()));
+}
+template <class T>
+T* SceneObject::getComponent() const {
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c); t && !c->destroyPending()) return t;
+    return nullptr;
+}
+template <class T>
+T* SceneObject::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (SceneObject* c : children_) {
+        if (!includeInactive && !c->activeSelf_) continue;
+        if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+template <class T>
+T* SceneObject::getComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+}
+template <class T>
+void SceneObject::getComponents(std::vector<T*>& out) const {
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c); t && !c->destroyPending()) out.push_back(t);
+}
+template <class T>
+void SceneObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeSelf_) return;
+    getComponents<T>(out);
+    for (SceneObject* c : children_) c->getComponentsInChildren<T>(out, includeInactive);
+}
+
+}  // namespace sf
