@@ -83,6 +83,16 @@ SceneObject* Runtime::createObject(std::string name, SceneObject* parent) {
     return o;
 }
 
+SceneObject* Runtime::createStagedObject(std::string name, SceneObject* parent) {
+    return newObject(std::move(name), parent, false);
+}
+
+void Runtime::commitStaged(SceneObject* root) {
+    if (!root || root->parent_ || root->inScene_ || root->isTemplate_) return;
+    attachRoot(root);
+    root->refreshActive(true);
+}
+
 SceneObject* Runtime::createTemplateObject(std::string name, SceneObject* parent) {
     return newObject(std::move(name), parent, true);
 }
@@ -185,12 +195,12 @@ void copyField(const FieldType& ft, const void* src, void* dst, const RemapTable
 }
 }  // namespace
 
-SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, bool activate) {
+SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, bool activate, bool asTemplate) {
     RemapTable remap;
     std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
     // Build the object tree inactive (outside the scene) so no hook runs before the links are set.
     std::function<SceneObject*(const SceneObject&, SceneObject*)> build = [&](const SceneObject& s, SceneObject* p) {
-        SceneObject* o = newObject(s.name_, p, false);
+        SceneObject* o = newObject(s.name_, p, asTemplate);
         o->tag_ = s.tag_;
         o->activeSelf_ = s.activeSelf_;
         o->localPosition_ = s.localPosition_;
@@ -221,7 +231,7 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
                 copyField(*f.type, f.access(const_cast<Component*>(c)), f.access(nc), remap);
         }
     }
-    if (activate) {
+    if (activate && !asTemplate) {
         if (parent) {
             root->parent_ = parent;
             parent->children_.push_back(root);
@@ -710,6 +720,7 @@ void Runtime::frame(float realDuration) {
     // 9. end of frame
     flushDestroyed();
     for (RuntimeSystem* s : systems_) s->endOfFrame();
+    input_.pointerEvents.clear();
     inFrame_ = false;
 }
 
@@ -726,14 +737,13 @@ std::shared_ptr<const SceneLoad> Runtime::loadSceneAsync(int buildIndex) { retur
 
 bool Runtime::openSceneNow(int buildIndex) {
     if (!sceneSource_ || buildIndex < 0 || buildIndex >= sceneSource_->sceneCount()) return false;
-    switchScene(buildIndex);
-    return activeScene_ == buildIndex;
+    return switchScene(buildIndex);
 }
 
-void Runtime::switchScene(int buildIndex) {
+bool Runtime::switchScene(int buildIndex) {
     if (!sceneSource_ || buildIndex < 0 || buildIndex >= sceneSource_->sceneCount()) {
         std::fprintf(stderr, "scene load: no scene at build index %d\n", buildIndex);
-        return;
+        return false;
     }
     // Unload: every root not marked to survive.
     std::vector<SceneObject*> doomed;
@@ -746,10 +756,11 @@ void Runtime::switchScene(int buildIndex) {
     activeScene_ = buildIndex;
     if (trace_.enabled())
         trace_.record("scene", {{"index", int64_t(buildIndex)}, {"name", sceneSource_->sceneName(buildIndex)}});
-    sceneSource_->instantiateScene(buildIndex, *this);
+    bool ok = sceneSource_->instantiateScene(buildIndex, *this);
     for (RuntimeSystem* s : systems_) s->sceneLoaded(buildIndex);
     auto listeners = sceneLoadedListeners_;
     for (auto& [id, fn] : listeners) fn(buildIndex);
+    return ok;
 }
 
 int Runtime::addSceneLoadedListener(SceneLoadedFn fn) {

@@ -23,6 +23,7 @@
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FrameTimer.h"
+#include "platform/scene/Input.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Routine.h"
@@ -79,13 +80,17 @@ public:
     // --- objects ---------------------------------------------------------------------------
     // A new, active object at the scene root (or under parent, keeping the local pose).
     SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
+    // An object outside the scene (inactive) whose tree is built first and then added to the
+    // scene by commitStaged, so that no hook runs before its fields and links are set.
+    SceneObject* createStagedObject(std::string name, SceneObject* parent = nullptr);
+    void commitStaged(SceneObject* root);
     // An object for template trees: never active, not part of the scene.
     SceneObject* createTemplateObject(std::string name, SceneObject* parent = nullptr);
     // Clone of a template tree with its components; links inside the tree point at the clone.
     SceneObject* instantiate(const Template& t, SceneObject* parent = nullptr);
     SceneObject* instantiate(const Template& t, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
     // Clone of a live or template object tree.
-    SceneObject* cloneTree(const SceneObject& source, SceneObject* parent, bool activate);
+    SceneObject* cloneTree(const SceneObject& source, SceneObject* parent, bool activate, bool asTemplate = false);
     // Destroyed at the end of this frame, or after `delay` seconds of game time.
     void destroy(SceneObject* obj, float delay = 0);
     void destroy(Component* c);
@@ -138,6 +143,7 @@ public:
     // --- services --------------------------------------------------------------------------
     Random& random() { return random_; }
     Trace& trace() { return trace_; }
+    InputState& input() { return input_; }
     PreferenceStore* prefs() const { return prefs_; }
     void setPrefs(PreferenceStore* p) { prefs_ = p; }
 
@@ -187,7 +193,7 @@ private:
     void freeRoutineSlot(uint32_t slot);
     void flushDestroyed();
     void freeObject(SceneObject* o);
-    void switchScene(int buildIndex);
+    bool switchScene(int buildIndex);
 
     std::vector<SceneObject*> roots_;
     std::vector<std::unique_ptr<SceneObject>> owned_;  // every object; index kept in ownedIndex
@@ -222,6 +228,7 @@ private:
 
     Random random_;
     Trace trace_;
+    InputState input_;
     PreferenceStore* prefs_ = nullptr;
     Runtime* previousCurrent_ = nullptr;
 };

@@ -1,0 +1,96 @@
+#include "app/shopfloor/Commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/content/ContentLibrary.h"
+
+namespace sf::app {
+
+bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::vector<std::string>* rest) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "option %s needs a value\n", a.c_str());
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto number = [&](double& out) {
+            std::string v;
+            if (!value(v)) return false;
+            char* end = nullptr;
+            out = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end) {
+                std::fprintf(stderr, "option %s needs a number, not \"%s\"\n", a.c_str(), v.c_str());
+                return false;
+            }
+            return true;
+        };
+        double d = 0;
+        if (a == "--seconds") {
+            if (!number(d) || d < 0) return false;
+            o.seconds = d;
+        } else if (a == "--fps") {
+            if (!number(d) || d <= 0) return false;
+            o.fps = int(d);
+        } else if (a == "--seed") {
+            if (!number(d)) return false;
+            o.session.seed = uint64_t(d);
+        } else if (a == "--scene") {
+            if (!number(d) || d < 0) return false;
+            o.scene = int(d);
+        } else if (a == "--content") {
+            if (!value(o.session.contentDir)) return false;
+        } else if (a == "--prefs") {
+            if (!value(o.session.prefsFile)) return false;
+        } else if (a == "--input") {
+            if (!value(o.inputFile)) return false;
+        } else if (a == "--trace") {
+            if (!value(o.session.traceFile)) return false;
+        } else if (a == "--dump") {
+            if (!value(o.dumpFile)) return false;
+        } else if (rest) {
+            rest->push_back(a);
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int runSim(const std::vector<std::string>& args) {
+    SimOptions o;
+    if (!parseSimOptions(args, o)) return 2;
+    installGame();
+    Simulation sim(o);
+    return sim.run();
+}
+
+int runValidate(const std::vector<std::string>& args) {
+    std::string dir = defaultContentDir();
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--content" && i + 1 < args.size()) dir = args[++i];
+        else {
+            std::fprintf(stderr, "unknown option %s\n", args[i].c_str());
+            return 2;
+        }
+    }
+    installGame();
+    registerAllTypes();
+    ContentLibrary lib(dir);
+    Runtime scratch;
+    try {
+        lib.validateAll(scratch);
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    std::printf("content OK: %d scenes in %s\n", lib.sceneCount(), dir.c_str());
+    return 0;
+}
+
+}  // namespace sf::app

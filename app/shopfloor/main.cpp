@@ -1,0 +1,43 @@
+// shopfloor: the game's one executable.
+//   shopfloor play [options]       the game in a window (headless simulation without a display)
+//   shopfloor sim [options]        headless run, as fast as the machine allows
+//   shopfloor validate [--content DIR]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/shopfloor/Commands.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: shopfloor <command> [options]\n"
+                 "  sim       --seconds S --fps F --seed N --scene N --content DIR --prefs FILE\n"
+                 "            --input FILE --trace FILE --dump FILE\n"
+                 "  play      the same options; opens a window when a display is present\n"
+                 "  validate  --content DIR: checks every file reachable from the build list\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    std::string cmd = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (cmd == "sim") return sf::app::runSim(args);
+    if (cmd == "play") return sf::app::runPlay(args);
+    if (cmd == "validate") return sf::app::runValidate(args);
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+        usage();
+        return 0;
+    }
+    std::fprintf(stderr, "shopfloor: unknown command \"%s\"\n", cmd.c_str());
+    usage();
+    return 2;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The state dump: preference entries and the object tree with active flags, world
+// positions and every component's reflected fields, as JSON text.
+#include <string>
+#include <vector>
+
+#include "platform/scene/Runtime.h"
+
+namespace sf {
+
+struct DumpPreference {
+    std::string key;
+    bool isFloat = false;
+    int32_t intValue = 0;
+    float floatValue = 0;
+};
+
+std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& prefs);
+// One object and its subtree, in the dump's format (the inspector uses it too).
+std::string dumpObject(const SceneObject& o);
+
+}  // namespace sf

@@ -1,0 +1,58 @@
+#pragma once
+// One run of the game: the runtime, the content folder, the preference store and the trace,
+// wired together. The headless runner and the window both start from it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/content/ContentLibrary.h"
+#include "platform/scene/Runtime.h"
+#include "platform/store/PreferenceStore.h"
+
+namespace sf {
+
+struct SessionOptions {
+    std::string contentDir;     // empty: the project's content folder
+    std::string prefsFile;      // empty: a fresh in-memory store
+    bool usePlayerSave = false; // the player's save in the user's data folder
+    std::string traceFile;
+    uint64_t seed = 1;
+};
+
+// Facilities (physics, navigation, animation, tweens, drawing, ...) and game code hook in
+// here once at start-up, so the session needs no link-time knowledge of them.
+using SystemFactory = std::function<std::unique_ptr<RuntimeSystem>(Runtime&)>;
+void registerSystemFactory(SystemFactory factory);
+using TypeRegistration = void (*)();
+void registerTypeRegistration(TypeRegistration fn);
+// Runs every registered type registration once.
+void registerAllTypes();
+
+std::string defaultContentDir();
+
+class GameSession {
+public:
+    explicit GameSession(SessionOptions options);
+    ~GameSession();
+
+    // Loads the build list; false after one line on stderr (bad content).
+    bool open();
+    // Opens a scene now (the boot scene is 0).
+    bool openScene(int buildIndex);
+
+    Runtime& runtime() { return *runtime_; }
+    ContentLibrary& content() { return *content_; }
+    PreferenceStore& prefs() { return *prefs_; }
+    std::string stateDump() const;
+
+private:
+    SessionOptions options_;
+    std::unique_ptr<Runtime> runtime_;
+    std::unique_ptr<ContentLibrary> content_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::vector<std::unique_ptr<RuntimeSystem>> systems_;
+};
+
+}  // namespace sf

@@ -1,0 +1,65 @@
+#include "platform/sim/Simulation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace sf {
+
+Simulation::Simulation(SimOptions options) : options_(std::move(options)) {}
+
+int Simulation::setup() {
+    if (options_.fps <= 0) {
+        std::fprintf(stderr, "--fps must be positive\n");
+        return 2;
+    }
+    if (!options_.inputFile.empty()) {
+        try {
+            script_ = InputScript::load(options_.inputFile);
+            hasScript_ = true;
+        } catch (const ContentError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+    }
+    session_ = std::make_unique<GameSession>(options_.session);
+    if (!session_->open()) return 2;
+    int scene = options_.scene < 0 ? 0 : options_.scene;
+    if (scene >= session_->runtime().sceneCount()) {
+        std::fprintf(stderr, "no scene at build index %d (the build list has %d)\n", scene,
+                     session_->runtime().sceneCount());
+        return 2;
+    }
+    // The scene's own faults have been printed as one line.
+    if (!session_->openScene(scene)) return 2;
+    return 0;
+}
+
+void Simulation::step() {
+    Runtime& rt = session_->runtime();
+    float dt = 1.0f / float(options_.fps);
+    // Steps whose time has been reached by the end of the last frame take effect in this one.
+    if (hasScript_) script_.apply(rt);
+    rt.frame(dt);
+    if (afterFrame) afterFrame(*this);
+}
+
+int Simulation::run() {
+    if (int rc = setup()) return rc;
+    auto frames = uint64_t(std::llround(options_.seconds * options_.fps));
+    for (uint64_t i = 0; i < frames; ++i) step();
+    if (!options_.dumpFile.empty() && !writeDump()) return 1;
+    return 0;
+}
+
+bool Simulation::writeDump() const {
+    std::ofstream out(options_.dumpFile, std::ios::binary);
+    if (!out) {
+        std::fprintf(stderr, "cannot write the dump file %s\n", options_.dumpFile.c_str());
+        return false;
+    }
+    out << session_->stateDump();
+    return bool(out);
+}
+
+}  // namespace sf

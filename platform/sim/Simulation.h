@@ -1,0 +1,44 @@
+#pragma once
+// The headless runner: runs the game at a fixed frame duration for a span of game time, as
+// fast as the machine allows, replaying an input script and writing a trace and a dump.
+#include <functional>
+#include <string>
+
+#include "platform/sim/GameSession.h"
+#include "platform/sim/InputScript.h"
+
+namespace sf {
+
+struct SimOptions {
+    SessionOptions session;
+    int scene = -1;          // -1: the build list from scene 0; otherwise that scene alone
+    double seconds = 5;
+    int fps = 60;
+    std::string inputFile;
+    std::string dumpFile;
+};
+
+class Simulation {
+public:
+    explicit Simulation(SimOptions options);
+    // 0 on success; 2 for bad content or a bad input script (one line on stderr).
+    int setup();
+    // Runs one frame; the input script is applied before it.
+    void step();
+    // setup, frames until `seconds` of game time, dump. The exit status.
+    int run();
+    bool writeDump() const;
+
+    GameSession& session() { return *session_; }
+    Runtime& runtime() { return session_->runtime(); }
+    // Called after every frame (autoplay and progress lines hook in here).
+    std::function<void(Simulation&)> afterFrame;
+
+private:
+    SimOptions options_;
+    std::unique_ptr<GameSession> session_;
+    InputScript script_;
+    bool hasScript_ = false;
+};
+
+}  // namespace sf
