@@ -113,7 +113,7 @@ public:
         if (j.contains("template")) {
             const json& t = j["template"];
             if (!t.is_string()) throw ContentError(ctx.file, child(ptr, "template"), "expected a template file path");
-            std::string path = lib_.normalisePath(t.get<std::string>(), ctx.file, child(ptr, "template"));
+            std::string path = existing(ctx, t.get<std::string>(), child(ptr, "template"));
             Template& tp = lib_.loadTemplate(path, ctx.rt);
             o = ctx.rt.cloneTree(*tp.root(), parent, false, ctx.asTemplate);
         } else {
@@ -241,7 +241,7 @@ public:
                 auto* ref = static_cast<Ref<Template>*>(dst);
                 if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) { ref->reset(); break; }
                 if (!v.is_string()) fail();
-                std::string path = lib_.normalisePath(v.get<std::string>(), ctx.file, ptr);
+                std::string path = existing(ctx, v.get<std::string>(), ptr);
                 *ref = Ref<Template>(&lib_.loadTemplate(path, ctx.rt));
                 break;
             }
@@ -249,7 +249,7 @@ public:
                 auto* ref = static_cast<Ref<Asset>*>(dst);
                 if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) { ref->reset(); break; }
                 if (!v.is_string()) fail();
-                std::string path = lib_.normalisePath(v.get<std::string>(), ctx.file, ptr);
+                std::string path = existing(ctx, v.get<std::string>(), ptr);
                 Asset& a = lib_.loadAsset(path);
                 const TypeInfo* want = ft.refType();
                 if (!a.type().isA(want))
@@ -297,6 +297,15 @@ public:
         if (v.is_string()) return v.get<std::string>();
         if (v.is_array() && v.size() == 3) return vec3(ctx, v, ptr);
         throw ContentError(ctx.file, ptr, "expected a number, boolean, string or 3-vector");
+    }
+
+    // The normalised path of a file that must exist, or a fault at the referring value.
+    std::string existing(FileContext& ctx, const std::string& raw, const std::string& ptr) {
+        std::string path = lib_.normalisePath(raw, ctx.file, ptr);
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(lib_.contentDir()) / path, ec))
+            throw ContentError(ctx.file, ptr, "no file \"" + path + "\" in the content folder");
+        return path;
     }
 
     std::string str(FileContext& ctx, const json& v, const std::string& ptr) {

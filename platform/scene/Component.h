@@ -68,7 +68,7 @@ private:
     bool active_ = false;         // onActivated ran without a matching onDeactivated
     bool started_ = false;        // onFirstFrame ran
     bool startQueued_ = false;
-    int32_t hookSlot_[HookCount];  // position in each hook list, -1 when not listed
+    int32_t hookSlot_[HookCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // -1: not listed
     uint32_t timerCount_ = 0;      // live timers and routines hosted here, to skip the
     uint32_t routineCount_ = 0;    // scheduler's walk when there are none
 };

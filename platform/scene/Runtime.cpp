@@ -285,7 +285,6 @@ void Runtime::componentBecameActive(Component& c) {
     if (c.destroyPending_) return;
     if (!c.created_) {
         c.created_ = true;
-        for (int& s : c.hookSlot_) s = -1;
         if (auto fn = c.type_->hooks[HookCreated]) {
             fn(&c);
             if (!c.object_->activeInHierarchy_) return;

@@ -300,9 +300,10 @@ std::string shortTypeName(const char* prettyFunction);
 // class name without namespaces, unless describe() sets another.
 template <class T>
 const TypeInfo& typeOf() {
+    static const char* const pretty = __PRETTY_FUNCTION__;
     static TypeInfo* info = [] {
         auto* t = new TypeInfo();
-        t->name = detail::shortTypeName(__PRETTY_FUNCTION__);
+        t->name = detail::shortTypeName(pretty);
         if constexpr (std::is_base_of_v<Component, T>) {
             t->category = TypeCategory::Component;
             if constexpr (!std::is_abstract_v<T>) t->create = []() -> void* { return static_cast<Component*>(new T()); };

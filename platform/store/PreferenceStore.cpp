@@ -1,0 +1,200 @@
+#include "platform/store/PreferenceStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/store/SaveFileQuarantine.h"
+#include "platform/store/SqlitePreferenceFile.h"
+
+namespace sf {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNotSaved = "preferences will not be saved this session";
+
+// Bit equality, so NaN equals itself and 0.0 differs from -0.0.
+bool sameBits(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// A key as printable text for log lines, without allocating (these lines are also written
+// from out-of-memory handlers): arbitrary bytes escaped, long keys cut.
+struct PrintableKey {
+    static constexpr size_t kMaxBytes = 64;
+    char text[kMaxBytes * 4 + 4];
+
+    explicit PrintableKey(std::string_view key) {
+        size_t n = 0;
+        for (size_t i = 0; i < key.size() && i < kMaxBytes; ++i) {
+            unsigned char c = static_cast<unsigned char>(key[i]);
+            if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"')
+                text[n++] = static_cast<char>(c);
+            else
+                n += static_cast<size_t>(std::snprintf(text + n, sizeof text - n, "\\x%02x", c));
+        }
+        if (key.size() > kMaxBytes)
+            for (int i = 0; i < 3; ++i) text[n++] = '.';
+        text[n] = '\0';
+    }
+};
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(std::unique_ptr<SqlitePreferenceFile> file, std::string path)
+    : file_(std::move(file)), path_(std::move(path)) {}
+
+PreferenceStore::~PreferenceStore() = default;
+
+std::unique_ptr<PreferenceStore> PreferenceStore::inMemory() {
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(nullptr, std::string()));
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::openFile(const std::string& path, std::string* message) {
+    std::string note;
+    std::unique_ptr<PreferenceStore> store;
+    try {
+        store = openOrFallBack(path, note);
+    } catch (const std::exception& e) {
+        note = "Cannot open save file " + path + " (" + e.what() + "); " + kNotSaved + ".";
+        store = inMemory();
+    }
+    if (message)
+        *message = note;
+    else if (!note.empty())
+        std::fprintf(stderr, "%s\n", note.c_str());
+    return store;
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::openOrFallBack(const std::string& path, std::string& note) {
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (ec) {
+        note = "Cannot create the save folder " + parent.string() + " (" + ec.message() + "); " + kNotSaved + ".";
+        return inMemory();
+    }
+
+    using Status = SqlitePreferenceFile::OpenStatus;
+    auto opened = SqlitePreferenceFile::open(path);
+    if (opened.status == Status::Unavailable) {
+        // Locked by another running game, read-only, disk errors: the file may be fine, so it
+        // stays where it is.
+        note = "Cannot use save file " + path + " (" + opened.reason + "); it was left untouched and " + kNotSaved + ".";
+        return inMemory();
+    }
+    if (opened.status == Status::Corrupt) {
+        const std::string what = "Save file " + path + " is unusable (" + opened.reason + ")";
+        std::string movedTo, error;
+        if (!moveSaveAside(path, movedTo, error)) {
+            note = what + " and could not be moved aside (" + error + "); it was left in place and " + kNotSaved + ".";
+            return inMemory();
+        }
+        opened = SqlitePreferenceFile::open(path);
+        if (opened.status != Status::Ok) {
+            note = what + "; moved it to " + movedTo + ", but cannot create a new save there (" + opened.reason + "); " +
+                   kNotSaved + ".";
+            return inMemory();
+        }
+        note = what + "; moved it to " + movedTo + " and started with empty preferences.";
+    }
+
+    std::unique_ptr<PreferenceStore> store(new PreferenceStore(std::move(opened.file), path));
+    store->values_.reserve(opened.entries.size());
+    for (PreferenceEntry& e : opened.entries)
+        store->values_.emplace(std::move(e.key), Value{e.type, e.intValue, e.floatValue, true});
+    return store;
+}
+
+std::string PreferenceStore::defaultSavePath() {
+    // Relative XDG values are invalid by that convention and are ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/shopfloor/prefs.db";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return std::string(home) + "/.local/share/shopfloor/prefs.db";
+    return "shopfloor/prefs.db";
+}
+
+bool PreferenceStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+int32_t PreferenceStore::getInt(std::string_view key) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.type == PreferenceType::Int ? it->second.intValue : 0;
+}
+
+float PreferenceStore::getFloat(std::string_view key) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.type == PreferenceType::Float ? it->second.floatValue : 0.0f;
+}
+
+void PreferenceStore::setInt(std::string_view key, int32_t value) { set(key, PreferenceType::Int, value, 0.0f); }
+
+void PreferenceStore::setFloat(std::string_view key, float value) { set(key, PreferenceType::Float, 0, value); }
+
+void PreferenceStore::set(std::string_view key, PreferenceType type, int32_t intValue, float floatValue) {
+    try {
+        auto it = values_.find(key);
+        if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
+        Value& v = it->second;
+        // The game re-sets unchanged values often; the file already holds them.
+        bool unchanged = v.persisted && v.type == type && v.intValue == intValue && sameBits(v.floatValue, floatValue);
+        v.type = type;
+        v.intValue = intValue;
+        v.floatValue = floatValue;
+        if (file_ && !unchanged) {
+            v.persisted = type == PreferenceType::Int ? file_->writeInt(key, intValue) : file_->writeFloat(key, floatValue);
+            if (!v.persisted) reportWriteFailure(key);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sf::PreferenceStore: cannot set \"%s\": %s\n", PrintableKey(key).text, e.what());
+        return;
+    } catch (...) {
+        std::fprintf(stderr, "sf::PreferenceStore: cannot set \"%s\"\n", PrintableKey(key).text);
+        return;
+    }
+    if (!observer_) return;
+    try {
+        observed_.key.assign(key);
+        observed_.type = type;
+        observed_.intValue = intValue;
+        observed_.floatValue = floatValue;
+        observer_(observed_);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sf::PreferenceStore: write observer failed for \"%s\": %s\n", PrintableKey(key).text,
+                     e.what());
+    } catch (...) {
+        std::fprintf(stderr, "sf::PreferenceStore: write observer failed for \"%s\"\n", PrintableKey(key).text);
+    }
+}
+
+void PreferenceStore::reportWriteFailure(std::string_view key) {
+    if (writeFailureReported_) return;
+    writeFailureReported_ = true;
+    std::fprintf(stderr,
+                 "sf::PreferenceStore: cannot write \"%s\" to %s: %s (values are kept in memory; further write "
+                 "errors are not reported)\n",
+                 PrintableKey(key).text, path_.c_str(), file_->lastError().c_str());
+}
+
+std::vector<PreferenceEntry> PreferenceStore::entries() const {
+    std::vector<PreferenceEntry> out;
+    out.reserve(values_.size());
+    for (const auto& [key, v] : values_) out.push_back(PreferenceEntry{key, v.type, v.intValue, v.floatValue});
+    std::sort(out.begin(), out.end(), [](const PreferenceEntry& a, const PreferenceEntry& b) { return a.key < b.key; });
+    return out;
+}
+
+void PreferenceStore::setObserver(Observer observer) { observer_ = std::move(observer); }
+
+bool PreferenceStore::isPersistent() const { return file_ != nullptr; }
+
+}  // namespace sf

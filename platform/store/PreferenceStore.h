@@ -1,0 +1,95 @@
+#pragma once
+// Key-value preferences: the game's save state. Every value is an int32 or a float under a
+// string key. Reads are served from memory; with a file store every set is also written
+// through to an SQLite file before it returns, so a crash of the game never loses a set
+// that completed (see SqlitePreferenceFile.cpp for the exact guarantee).
+//
+// Type rule: an entry keeps the type it was last written with. Reading it through the other
+// type's getter yields 0 (getFloat of an int entry is 0.0f, getInt of a float entry is 0);
+// a missing key reads 0 / 0.0f. Setting the other type replaces the entry and its type.
+//
+// Keys are arbitrary byte strings (empty, quotes, NUL bytes, non-UTF-8 are all fine).
+// Not thread-safe: use a store from one thread (the game's main thread).
+// No exception escapes hasKey/get*/set*: write failures are reported once on stderr and the
+// value still changes in memory, so the game keeps running.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/store/PreferenceEntry.h"
+
+namespace sf {
+
+class SqlitePreferenceFile;
+
+class PreferenceStore {
+public:
+    using Observer = std::function<void(const PreferenceEntry&)>;
+
+    // Opens (or creates) the save at `path`, creating parent folders. Never fails: a corrupt
+    // save (not a database, foreign schema, failed integrity check) is renamed to
+    // `<path>.corrupt-<UTC timestamp>` together with its -wal/-shm files, never deleted, and
+    // a fresh save is started at `path`. When no file can be used at all (folder not
+    // creatable, save locked by another running game, disk errors) the result is an
+    // in-memory store. `*message` (may be null) receives one line describing what happened
+    // and where a moved file went, or is cleared when the save opened normally.
+    static std::unique_ptr<PreferenceStore> openFile(const std::string& path, std::string* message);
+    // A store that lives only in memory (tests, simulations, fallback).
+    static std::unique_ptr<PreferenceStore> inMemory();
+    // $XDG_DATA_HOME/shopfloor/prefs.db, else $HOME/.local/share/shopfloor/prefs.db
+    // (relative "shopfloor/prefs.db" when neither variable is set).
+    static std::string defaultSavePath();
+
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    bool hasKey(std::string_view key) const;
+    int32_t getInt(std::string_view key) const;
+    float getFloat(std::string_view key) const;
+    void setInt(std::string_view key, int32_t value);
+    void setFloat(std::string_view key, float value);
+
+    // Every entry, sorted by key (byte order). Allocates; meant for dumps and inspectors.
+    std::vector<PreferenceEntry> entries() const;
+
+    // Called after each set (the value is already readable), including sets whose disk write
+    // failed, so a trace sees every write the game made. Pass {} to remove.
+    void setObserver(Observer observer);
+
+    // True when sets are written to a file; false for in-memory stores and fallbacks.
+    bool isPersistent() const;
+    // The file behind the store, empty when in memory.
+    const std::string& path() const { return path_; }
+
+private:
+    struct Value {
+        PreferenceType type = PreferenceType::Int;
+        int32_t intValue = 0;
+        float floatValue = 0.0f;
+        bool persisted = false;  // the file holds exactly this value
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+    PreferenceStore(std::unique_ptr<SqlitePreferenceFile> file, std::string path);
+    static std::unique_ptr<PreferenceStore> openOrFallBack(const std::string& path, std::string& note);
+    void set(std::string_view key, PreferenceType type, int32_t intValue, float floatValue);
+    void reportWriteFailure(std::string_view key);
+
+    Map values_;
+    std::unique_ptr<SqlitePreferenceFile> file_;
+    std::string path_;
+    Observer observer_;
+    PreferenceEntry observed_;  // reused for observer calls so a set does not allocate
+    bool writeFailureReported_ = false;
+};
+
+}  // namespace sf

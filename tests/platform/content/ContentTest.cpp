@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/StateDump.h"
+#include "tests/platform/content/TestTypes.h"
+
+namespace fs = std::filesystem;
+using namespace sf;
+using sf::test::Probe;
+
+namespace {
+
+// A content folder in a fresh temporary directory.
+class ContentDir {
+public:
+    ContentDir() {
+        static int n = 0;
+        dir_ = fs::temp_directory_path() / ("sf_content_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        sf::test::registerTestTypes();
+    }
+    ~ContentDir() { fs::remove_all(dir_); }
+    void write(const std::string& rel, const std::string& text) const {
+        fs::create_directories((dir_ / rel).parent_path());
+        std::ofstream(dir_ / rel) << text;
+    }
+    std::string path() const { return dir_.string(); }
+
+private:
+    fs::path dir_;
+};
+
+const char* kTemplate = R"({
+  "name": "Crate", "tag": "item",
+  "components": [{"type": "Probe", "count": 3, "other": "Lid", "peer": ".:Probe", "items": ["Lid", "."],
+                  "slots": [{"label": "top", "size": 2, "anchor": "Lid"}],
+                  "onPoke": [{"target": ".:Probe", "operation": "AddCount", "argument": 5}]}],
+  "children": [{"name": "Lid", "position": [0, 1, 0]}]
+})";
+
+}  // namespace
+
+TEST(Content, SceneFieldsLinksTemplatesAndAssets) {
+    ContentDir d;
+    d.write("build.json", R"({"scenes": ["scenes/a.json"]})");
+    d.write("templates/crate.json", kTemplate);
+    d.write("assets/spacing.json", R"({"type": "SpacingAsset", "gap": 0.5, "offset": [1, 2, 3]})");
+    d.write("scenes/a.json", R"({"objects": [
+      {"name": "Shop", "children": [{"name": "Desk", "position": [1, 0, 2], "rotation": [0, 90, 0]}]},
+      {"name": "Thing", "components": [{"type": "Probe", "count": 7, "speed": 2.5, "flag": true, "label": "hi",
+         "target": [1, 2, 3], "tint": "#ff000080", "flavour": "Sweet", "other": "Shop/Desk",
+         "peer": "Thing:Probe", "prefab": "templates/crate.json", "spacing": "assets/spacing.json",
+         "onPoke": [{"target": "Thing", "operation": "Bump"}, {"target": "Shop/Desk", "operation": "SetActive", "argument": false}]}]},
+      {"template": "templates/crate.json", "name": "Placed", "position": [5, 0, 0],
+       "components": [{"type": "Probe", "count": 9}]}
+    ]})");
+    ContentLibrary lib(d.path());
+    lib.loadBuildList();
+    Runtime rt;
+    lib.instantiateSceneFile(lib.scenes()[0], rt);
+
+    SceneObject* thing = rt.findByPath("Thing");
+    ASSERT_NE(thing, nullptr);
+    auto* p = thing->getComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->count, 7);
+    EXPECT_FLOAT_EQ(p->speed, 2.5f);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->label, "hi");
+    EXPECT_EQ(p->target, Vec3(1, 2, 3));
+    EXPECT_NEAR(p->tint.a, 128.f / 255.f, 1e-6);
+    EXPECT_EQ(p->flavour, sf::test::Flavour::Sweet);
+    EXPECT_EQ(p->other.get(), rt.findByPath("Shop/Desk"));
+    EXPECT_EQ(p->peer.get(), p);
+    ASSERT_TRUE(p->prefab);
+    ASSERT_TRUE(p->spacing);
+    EXPECT_FLOAT_EQ(p->spacing->gap, 0.5f);
+    EXPECT_EQ(p->spacing->offset, Vec3(1, 2, 3));
+
+    p->onPoke.invoke();
+    EXPECT_EQ(p->bumps, 1);
+    EXPECT_FALSE(rt.findByPath("Shop/Desk")->activeSelf());
+
+    // The template instance keeps its internal links, pointing at its own objects, and the
+    // scene's override of the root component's field.
+    SceneObject* placed = rt.findByPath("Placed");
+    ASSERT_NE(placed, nullptr);
+    auto* pp = placed->getComponent<Probe>();
+    EXPECT_EQ(pp->count, 9);
+    EXPECT_EQ(pp->other.get(), placed->find("Lid"));
+    EXPECT_EQ(pp->peer.get(), pp);
+    ASSERT_EQ(pp->items.size(), 2u);
+    EXPECT_EQ(pp->items[1].get(), placed);
+    EXPECT_EQ(pp->slots[0].anchor.get(), placed->find("Lid"));
+    EXPECT_EQ(placed->position(), Vec3(5, 0, 0));
+    pp->onPoke.invoke();
+    EXPECT_EQ(pp->count, 14);
+
+    // Run-time instances of the template are remapped the same way; the template stays inactive.
+    SceneObject* a = rt.instantiate(*p->prefab, {0, 0, 3}, Quat{});
+    SceneObject* b = rt.instantiate(*p->prefab, {0, 0, 4}, Quat{});
+    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_FALSE(p->prefab->root()->activeInHierarchy());
+    EXPECT_EQ(a->getComponent<Probe>()->other.get(), a->find("Lid"));
+    EXPECT_EQ(b->getComponent<Probe>()->other.get(), b->find("Lid"));
+    EXPECT_EQ(b->find("Lid")->position(), Vec3(0, 1, 4));
+}
+
+TEST(Content, FaultsNameTheFileAndPointer) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* file;
+        const char* pointer;
+    };
+    const Case cases[] = {
+        {"syntax", R"({"objects": [ {"name": "A",, } ]})", "scenes/s.json", "/"},
+        {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "scenes/s.json",
+         "/objects/0/components/0/type"},
+        {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "cuont": 1}]}]})",
+         "scenes/s.json", "/objects/0/components/0/cuont"},
+        {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": "three"}]}]})",
+         "scenes/s.json", "/objects/0/components/0/count"},
+        {"float for int", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 1.5}]}]})",
+         "scenes/s.json", "/objects/0/components/0/count"},
+        {"broken link", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "Nowhere/X"}]}]})",
+         "scenes/s.json", "/objects/0/components/0/other"},
+        {"no such component", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "B"}]}, {"name": "B"}]})",
+         "scenes/s.json", "/objects/0/components/0/peer"},
+        {"bad enum", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "flavour": "Sour"}]}]})",
+         "scenes/s.json", "/objects/0/components/0/flavour"},
+        {"missing template", R"({"objects": [{"template": "templates/none.json"}]})", "scenes/s.json", "/objects/0/template"},
+        {"leaves folder", R"({"objects": [{"template": "../outside.json"}]})", "scenes/s.json", "/objects/0/template"},
+        {"absolute path", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "prefab": "/etc/passwd"}]}]})",
+         "scenes/s.json", "/objects/0/components/0/prefab"},
+        {"asset of wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spacing": "templates/t.json"}]}]})",
+         "templates/t.json", "/type"},
+        {"bad operation", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onPoke": [{"target": "A", "operation": "Jump"}]}]}]})",
+         "scenes/s.json", "/objects/0/components/0/onPoke/0"},
+        {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", "scenes/s.json", "/objects/0/colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentDir d;
+        d.write("build.json", R"({"scenes": ["scenes/s.json"]})");
+        d.write("scenes/s.json", c.scene);
+        d.write("templates/t.json", R"({"name": "T"})");
+        ContentLibrary lib(d.path());
+        Runtime scratch;
+        try {
+            lib.validateAll(scratch);
+            if (c.file[0]) FAIL() << "no fault reported";
+        } catch (const ContentError& e) {
+            if (c.file[0]) {
+                EXPECT_EQ(e.file(), c.file) << e.what();
+                EXPECT_EQ(e.pointer().empty() ? std::string("/") : e.pointer(), c.pointer) << e.what();
+            }
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+        }
+        // Validation runs no game code and leaves no objects behind.
+        EXPECT_EQ(scratch.roots().size(), 0u);
+    }
+}
+
+TEST(Content, TemplateThatContainsItselfIsAFault) {
+    ContentDir d;
+    d.write("build.json", R"({"scenes": ["scenes/s.json"]})");
+    d.write("scenes/s.json", R"({"objects": [{"template": "templates/a.json"}]})");
+    d.write("templates/a.json", R"({"name": "A", "children": [{"template": "templates/b.json"}]})");
+    d.write("templates/b.json", R"({"name": "B", "children": [{"template": "templates/a.json"}]})");
+    ContentLibrary lib(d.path());
+    Runtime scratch;
+    EXPECT_THROW(lib.validateAll(scratch), ContentError);
+}
+
+TEST(Content, SceneObjectsActivateOnlyAfterLinksAreSet) {
+    // onCreated of a component sees its links already resolved, even to objects later in the file.
+    struct Seer : Component {
+        Ref<SceneObject> other;
+        bool sawLink = false;
+        static void describe(TypeBuilder<Seer>& t) { t.field<&Seer::other>("other"); }
+        void onCreated() { sawLink = bool(other); }
+    };
+    typeOf<Seer>();
+    ContentDir d;
+    d.write("build.json", R"({"scenes": ["scenes/s.json"]})");
+    d.write("scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "Seer", "other": "B"}]}, {"name": "B"}]})");
+    ContentLibrary lib(d.path());
+    lib.loadBuildList();
+    Runtime rt;
+    rt.setSceneSource(&lib);
+    ASSERT_TRUE(rt.openSceneNow(0));
+    EXPECT_TRUE(rt.findByPath("A")->getComponent<Seer>()->sawLink);
+}
+
+TEST(Content, DumpListsObjectsAndFields) {
+    ContentDir d;
+    d.write("build.json", R"({"scenes": ["scenes/a.json"]})");
+    d.write("scenes/a.json", R"({"objects": [{"name": "A", "position": [1, 2, 3], "components": [{"type": "Probe", "count": 4, "other": "A/B", "flavour": "Salty"}],
+      "children": [{"name": "B", "active": false}]}]})");
+    ContentLibrary lib(d.path());
+    lib.loadBuildList();
+    Runtime rt;
+    rt.setSceneSource(&lib);
+    ASSERT_TRUE(rt.openSceneNow(0));
+    std::string dump = dumpState(rt, {{"Level", false, 2, 0}});
+    EXPECT_NE(dump.find("\"key\": \"Level\""), std::string::npos);
+    EXPECT_NE(dump.find("\"count\": 4"), std::string::npos);
+    EXPECT_NE(dump.find("\"other\": \"A/B\""), std::string::npos);
+    EXPECT_NE(dump.find("\"flavour\": \"Salty\""), std::string::npos);
+    EXPECT_NE(dump.find("\"activeInHierarchy\": false"), std::string::npos);
+}
