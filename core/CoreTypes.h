@@ -1,0 +1,5 @@
+#pragma once
+namespace sf::game {
+// Registers the core subsystem's component types with the reflection registry.
+void registerCoreTypes();
+}  // namespace sf::game
