@@ -1,0 +1,67 @@
+#pragma once
+// Groups a frame's mesh draws by (pass, primitive, texture) so each group becomes one
+// instanced draw call. GL-free: the renderer uploads instances() as one buffer and issues
+// one draw per entry of batches().
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/RenderTypes.h"
+
+namespace sf::render {
+
+// Per-instance data exactly as the mesh shader reads it (96 bytes).
+struct MeshInstance {
+    float model[16];  // column-major
+    float color[4];
+    float uvOffset[2];
+    float uvScale[2];
+};
+
+struct BatchKey {
+    bool transparent = false;  // transparent batches are drawn after all opaque ones
+    Primitive primitive = Primitive::Box;
+    TextureId texture = 0;
+    constexpr bool operator==(const BatchKey&) const = default;
+    // Sort order of the batches: opaque before transparent, then primitive, then texture.
+    constexpr std::uint64_t code() const {
+        return (std::uint64_t(transparent) << 40) | (std::uint64_t(primitive) << 32) | texture;
+    }
+};
+
+struct Batch {
+    BatchKey key;
+    std::uint32_t first = 0;  // index into instances()
+    std::uint32_t count = 0;
+};
+
+class MeshBatcher {
+public:
+    // Forgets the frame's draws; keeps every buffer's capacity so a steady frame allocates
+    // nothing.
+    void clear();
+    void add(const BatchKey& key, const MeshInstance& instance);
+    // Lays the instances out batch after batch in key order. Call once after the last add.
+    void finalize();
+
+    std::span<const Batch> batches() const { return batches_; }
+    std::span<const MeshInstance> instances() const { return packed_; }
+    std::size_t instanceCount() const { return total_; }
+
+private:
+    struct Bucket {
+        BatchKey key;
+        std::vector<MeshInstance> items;
+    };
+    std::vector<Bucket> buckets_;                          // kept across frames
+    std::unordered_map<std::uint64_t, std::uint32_t> index_;  // key code -> bucket
+    std::uint64_t lastCode_ = ~std::uint64_t(0);
+    std::uint32_t lastBucket_ = 0;
+    std::vector<std::uint32_t> order_;
+    std::vector<Batch> batches_;
+    std::vector<MeshInstance> packed_;
+    std::size_t total_ = 0;
+};
+
+}  // namespace sf::render

@@ -1,0 +1,28 @@
+#pragma once
+// CPU-side geometry of the built-in primitives (sizes in RenderTypes.h). Built once by the
+// renderer at start-up; kept free of GL so it can be checked without a display.
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/render/RenderTypes.h"
+
+namespace sf::render {
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;  // unit length, pointing out of the surface
+    Vec2 uv;      // v = 0 at the top of an image
+};
+
+// Triangles are wound counter-clockwise as seen on screen from outside the surface, which
+// in this left-handed world means cross(b - a, c - a) points into the surface.
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint16_t> indices;  // three per triangle
+};
+
+// Round primitives use 32 segments around and 16 rings from pole to pole.
+MeshData buildPrimitiveMesh(Primitive primitive);
+
+}  // namespace sf::render

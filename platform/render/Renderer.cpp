@@ -1,0 +1,925 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/render/Font.h"
+#include "platform/render/GlyphAtlas.h"
+#include "platform/render/Image.h"
+#include "platform/render/MeshBatcher.h"
+#include "platform/render/PrimitiveMesh.h"
+#include "platform/render/TextLayout.h"
+#include "platform/render/Window.h"
+#include "platform/render/detail/Gl.h"
+#include "platform/render/detail/Shaders.h"
+
+namespace sf::render {
+
+namespace {
+
+using namespace detail;
+
+constexpr Color kWhite{1, 1, 1, 1};
+
+GLuint compileStage(GLenum type, const char* body, std::string& error) {
+    std::string src = glslPrelude(type == GL_FRAGMENT_SHADER) + body;
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint buildProgram(const char* vs, const char* fs, std::string& error) {
+    GLuint v = compileStage(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = compileStage(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("program link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+Vec3 linear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)}; }
+
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.f)); }
+
+struct UiVertex {
+    float x, y, u, v;
+    std::uint8_t rgba[4];
+};
+
+struct UiBatch {
+    GLuint texture;
+    std::uint32_t firstQuad, quadCount;
+};
+
+struct ParticleInstance {
+    float x, y, z, size;
+    float r, g, b, a;
+};
+
+struct ParticleBatch {
+    GLuint texture;
+    Rect uv;
+    std::uint32_t first, count;
+};
+
+struct MeshGpu {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+// Grows a GL buffer to at least `bytes` (power-of-two steps) and uploads `data`.
+void streamBuffer(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) {
+        size_t c = std::max<size_t>(capacity, 4096);
+        while (c < bytes) c *= 2;
+        capacity = c;
+    }
+    // Orphaning lets the driver hand out fresh storage instead of waiting on last frame.
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    Window* window = nullptr;
+    RendererConfig config;
+    std::string error;
+    bool ready = false;
+
+    // Programs and their uniforms.
+    GLuint meshProgram = 0, depthProgram = 0, particleProgram = 0, uiProgram = 0;
+    struct {
+        GLint viewProj, lightViewProj, normalOffset, texture, shadowMap, shadows, shadowTexel, shadowStrength,
+            toLight, lightColor, sky, ground, eye;
+    } mu{};
+    GLint depthLightViewProj = -1;
+    struct {
+        GLint viewProj, right, up, uvRect, texture;
+    } pu{};
+    GLint uiProjection = -1, uiTexture = -1;
+
+    MeshGpu meshes[kPrimitiveCount];
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    GLuint whiteTexture = 0;
+    GLuint shadowFbo = 0, shadowDepth = 0;
+    // Multisampled frame target and its single-sample resolve copy (ES 3.0 only blits
+    // multisampled buffers into identical formats, so the window is reached in two steps).
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0, resolveFbo = 0, resolveColor = 0;
+    int msaaW = 0, msaaH = 0, samples = 0;
+    bool msaaBroken = false;
+    int shadowSize = 0;
+
+    GLuint particleVao = 0, particleCornerVbo = 0, particleVbo = 0;
+    size_t particleCapacity = 0;
+
+    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+    size_t uiCapacity = 0;
+    std::uint32_t uiIndexQuads = 0;
+
+    GLuint atlasTexture = 0;
+    GlyphAtlas atlas{1024};
+    bool atlasNeedsReset = false;
+    Font regular, bold;
+
+    std::unordered_set<GLuint> textures;  // user textures alive
+
+    // Frame state.
+    bool inFrame = false;
+    Camera camera;
+    Color clear;
+    DirectionalLight light;
+    Viewport view;
+    int drawableW = 0, drawableH = 0;
+    MeshBatcher batcher;
+    std::vector<ParticleInstance> particles;
+    std::vector<ParticleBatch> particleBatches;
+    std::vector<UiVertex> uiVertices;
+    std::vector<UiBatch> uiBatches;
+    std::vector<GlyphQuad> glyphScratch;
+    FrameStats stats, frameStats;
+    bool frameDrawn = false;
+
+    bool build();
+    void destroy();
+    void buildMeshes();
+    bool buildShadowMap(int size);
+    bool ensureTarget(int w, int h);
+    void releaseTarget();
+    void ensureQuadIndices(std::uint32_t quads);
+    void addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c);
+    void uploadAtlas();
+    void shadowPass(const Mat4& lightViewProj);
+    void meshPass(const Mat4& viewProj, const Mat4& lightViewProj, float normalOffset, bool shadows);
+    void particlePass(const Mat4& view, const Mat4& viewProj);
+    void uiPass();
+    void bindInstances(std::uint32_t first);
+    Mat4 lightMatrix(float& texelWorld) const;
+    Font& font(FontStyle s) { return s == FontStyle::Bold && bold.loaded() ? bold : regular; }
+};
+
+bool Renderer::Impl::build() {
+#ifdef SF_RENDER_GLES
+    if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
+        error = "OpenGL ES 3.0 is required";
+        return false;
+    }
+#else
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 core is required (got version " + std::to_string(epoxy_gl_version()) + ")";
+        return false;
+    }
+#endif
+    std::string fontPath = config.fontPath.empty() ? kDefaultFontPath : config.fontPath;
+    if (!regular.load(fontPath)) {
+        error = "cannot load font " + fontPath;
+        return false;
+    }
+    std::string boldPath = config.boldFontPath.empty() ? kDefaultBoldFontPath : config.boldFontPath;
+    if (!bold.load(boldPath)) std::fprintf(stderr, "render: cannot load %s, using the regular face\n", boldPath.c_str());
+
+    if (!(meshProgram = buildProgram(kMeshVertex, kMeshFragment, error))) return false;
+    if (!(depthProgram = buildProgram(kDepthVertex, kDepthFragment, error))) return false;
+    if (!(particleProgram = buildProgram(kParticleVertex, kParticleFragment, error))) return false;
+    if (!(uiProgram = buildProgram(kUiVertex, kUiFragment, error))) return false;
+
+    auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    mu = {loc(meshProgram, "uViewProj"),     loc(meshProgram, "uLightViewProj"), loc(meshProgram, "uNormalOffset"),
+          loc(meshProgram, "uTexture"),      loc(meshProgram, "uShadowMap"),     loc(meshProgram, "uShadows"),
+          loc(meshProgram, "uShadowTexel"),  loc(meshProgram, "uShadowStrength"), loc(meshProgram, "uToLight"),
+          loc(meshProgram, "uLightColor"),   loc(meshProgram, "uSkyAmbient"),    loc(meshProgram, "uGroundAmbient"),
+          loc(meshProgram, "uEye")};
+    depthLightViewProj = loc(depthProgram, "uLightViewProj");
+    pu = {loc(particleProgram, "uViewProj"), loc(particleProgram, "uCameraRight"), loc(particleProgram, "uCameraUp"),
+          loc(particleProgram, "uUvRect"), loc(particleProgram, "uTexture")};
+    uiProjection = loc(uiProgram, "uProjection");
+    uiTexture = loc(uiProgram, "uTexture");
+
+    glGenBuffers(1, &instanceVbo);
+    buildMeshes();
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    if (!buildShadowMap(std::clamp(config.shadowMapSize, 256, 8192))) return false;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::min(config.msaaSamples, static_cast<int>(maxSamples));
+    msaaBroken = false;
+
+    // Particles: a unit quad as a 4-vertex strip, instanced.
+    const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleCornerVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCornerVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleVbo);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribDivisor(1, 1);
+    glVertexAttribDivisor(2, 1);
+
+    // 2D: positions, uvs and byte colours; indices for up to uiIndexQuads quads.
+    glGenVertexArrays(1, &uiVao);
+    glBindVertexArray(uiVao);
+    glGenBuffers(1, &uiVbo);
+    glGenBuffers(1, &uiIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(8));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(16));
+    ensureQuadIndices(1024);
+    glBindVertexArray(0);
+
+    atlas = GlyphAtlas(std::clamp(config.atlasSize, 256, 4096));
+    glGenTextures(1, &atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.size(), atlas.size(), 0, GL_RED, GL_UNSIGNED_BYTE, atlas.pixels());
+    atlas.markClean();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Coverage becomes alpha of white, so the atlas multiplies like any RGBA texture.
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+
+    glUseProgram(meshProgram);
+    glUniform1i(mu.texture, 0);
+    glUniform1i(mu.shadowMap, 1);
+    glUseProgram(particleProgram);
+    glUniform1i(pu.texture, 0);
+    glUseProgram(uiProgram);
+    glUniform1i(uiTexture, 0);
+    glUseProgram(0);
+
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "GL error 0x%04x during set-up", err);
+        error = buf;
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Impl::buildMeshes() {
+    for (int p = 0; p < kPrimitiveCount; ++p) {
+        MeshData data = buildPrimitiveMesh(static_cast<Primitive>(p));
+        MeshGpu& g = meshes[p];
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        g.indexCount = static_cast<GLsizei>(data.indices.size());
+        glEnableVertexAttribArray(kAttrPosition);
+        glEnableVertexAttribArray(kAttrNormal);
+        glEnableVertexAttribArray(kAttrUv);
+        glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        for (GLuint a = kAttrModel0; a <= kAttrUvTransform; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+    glBindVertexArray(0);
+}
+
+bool Renderer::Impl::buildShadowMap(int size) {
+    shadowSize = size;
+    glGenTextures(1, &shadowDepth);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) error = "shadow map framebuffer incomplete";
+    return complete;
+}
+
+bool Renderer::Impl::ensureTarget(int w, int h) {
+    if (samples <= 1 || msaaBroken) return false;
+    if (msaaFbo && w == msaaW && h == msaaH) return true;
+    releaseTarget();
+    glGenRenderbuffers(1, &msaaColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glGenRenderbuffers(1, &msaaDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &msaaFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenRenderbuffers(1, &resolveColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glGenFramebuffers(1, &resolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!ok) {
+        // Draw straight into the window from now on rather than failing every frame.
+        std::fprintf(stderr, "render: multisampled target unavailable, drawing without anti-aliasing\n");
+        releaseTarget();
+        msaaBroken = true;
+        return false;
+    }
+    msaaW = w;
+    msaaH = h;
+    return true;
+}
+
+void Renderer::Impl::releaseTarget() {
+    const GLuint fbos[] = {msaaFbo, resolveFbo};
+    glDeleteFramebuffers(2, fbos);
+    const GLuint rbs[] = {msaaColor, msaaDepth, resolveColor};
+    glDeleteRenderbuffers(3, rbs);
+    msaaFbo = resolveFbo = msaaColor = msaaDepth = resolveColor = 0;
+    msaaW = msaaH = 0;
+}
+
+void Renderer::Impl::ensureQuadIndices(std::uint32_t quads) {
+    if (quads <= uiIndexQuads) return;
+    std::uint32_t n = std::max<std::uint32_t>(uiIndexQuads, 1024);
+    while (n < quads) n *= 2;
+    std::vector<std::uint32_t> idx(static_cast<size_t>(n) * 6);
+    for (std::uint32_t q = 0; q < n; ++q) {
+        std::uint32_t b = q * 4;
+        const std::uint32_t t[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+        std::memcpy(&idx[q * 6], t, sizeof t);
+    }
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    uiIndexQuads = n;
+}
+
+void Renderer::Impl::destroy() {
+    for (MeshGpu& g : meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+        g = {};
+    }
+    for (GLuint id : textures) glDeleteTextures(1, &id);
+    textures.clear();
+    const GLuint bufs[] = {instanceVbo, particleCornerVbo, particleVbo, uiVbo, uiIbo};
+    glDeleteBuffers(5, bufs);
+    const GLuint vaos[] = {particleVao, uiVao};
+    glDeleteVertexArrays(2, vaos);
+    const GLuint texs[] = {whiteTexture, shadowDepth, atlasTexture};
+    glDeleteTextures(3, texs);
+    glDeleteFramebuffers(1, &shadowFbo);
+    releaseTarget();
+    for (GLuint p : {meshProgram, depthProgram, particleProgram, uiProgram})
+        if (p) glDeleteProgram(p);
+    meshProgram = depthProgram = particleProgram = uiProgram = 0;
+    instanceVbo = particleCornerVbo = particleVbo = uiVbo = uiIbo = particleVao = uiVao = 0;
+    whiteTexture = shadowDepth = atlasTexture = shadowFbo = 0;
+    instanceCapacity = particleCapacity = uiCapacity = 0;
+    uiIndexQuads = 0;
+}
+
+Mat4 Renderer::Impl::lightMatrix(float& texelWorld) const {
+    Vec3 dir = light.direction.normalized();
+    if (dir.lengthSquared() < 0.5f) dir = {0, -1, 0};
+    float extent = std::max(light.shadowHalfExtent, 0.5f);
+    Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    Vec3 right = cross(up, dir).normalized();
+    Vec3 trueUp = cross(dir, right);
+    texelWorld = 2.f * extent / static_cast<float>(shadowSize);
+    // Snap the centre to whole texels across the light's view so moving it does not make
+    // shadow edges crawl.
+    Vec3 c = light.shadowCenter;
+    float a = dot(c, right), b = dot(c, trueUp);
+    c += right * (std::floor(a / texelWorld) * texelWorld - a) + trueUp * (std::floor(b / texelWorld) * texelWorld - b);
+    float depth = extent * 4.f;
+    Mat4 view = Mat4::lookAt(c - dir * depth * 0.5f, c, up);
+    Mat4 proj = Mat4::orthographic(-extent, extent, -extent, extent, 0.f, depth);
+    return proj * view;
+}
+
+void Renderer::Impl::bindInstances(std::uint32_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t base = static_cast<size_t>(first) * sizeof(MeshInstance);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kAttrModel0 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + c * 16));
+    glVertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+    glVertexAttribPointer(kAttrUvTransform, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(MeshInstance, uvOffset)));
+}
+
+void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.f);
+    glUseProgram(depthProgram);
+    glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
+    for (const Batch& b : batcher.batches()) {
+        if (b.key.transparent) break;  // sorted: opaque first
+        const MeshGpu& g = meshes[static_cast<int>(b.key.primitive)];
+        glBindVertexArray(g.vao);
+        bindInstances(b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(b.count));
+        ++frameStats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, float normalOffset, bool shadows) {
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(mu.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    glUniform1f(mu.normalOffset, normalOffset);
+    glUniform1i(mu.shadows, shadows ? 1 : 0);
+    glUniform1f(mu.shadowTexel, 1.f / static_cast<float>(shadowSize));
+    glUniform1f(mu.shadowStrength, clamp01(light.shadowStrength));
+    Vec3 toLight = -light.direction.normalized();
+    if (toLight.lengthSquared() < 0.5f) toLight = {0, 1, 0};
+    glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
+    Vec3 lc = linear(light.color) * light.intensity;
+    glUniform3f(mu.lightColor, lc.x, lc.y, lc.z);
+    Vec3 sky = linear(light.skyAmbient), ground = linear(light.groundAmbient);
+    glUniform3f(mu.sky, sky.x, sky.y, sky.z);
+    glUniform3f(mu.ground, ground.x, ground.y, ground.z);
+    Vec3 eye = camera.eyePosition();
+    glUniform3f(mu.eye, eye.x, eye.y, eye.z);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    bool blending = false;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const Batch& b : batcher.batches()) {
+        if (b.key.transparent && !blending) {
+            blending = true;
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+        }
+        GLuint tex = b.key.texture && textures.count(b.key.texture) ? b.key.texture : whiteTexture;
+        glBindTexture(GL_TEXTURE_2D, tex);
+        const MeshGpu& g = meshes[static_cast<int>(b.key.primitive)];
+        glBindVertexArray(g.vao);
+        bindInstances(b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(b.count));
+        ++frameStats.drawCalls;
+        ++frameStats.meshBatches;
+        frameStats.triangles += g.indexCount / 3 * static_cast<int>(b.count);
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::particlePass(const Mat4& viewMatrix, const Mat4& viewProj) {
+    if (particles.empty()) return;
+    streamBuffer(GL_ARRAY_BUFFER, particleVbo, particleCapacity, particles.data(),
+                 particles.size() * sizeof(ParticleInstance));
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(pu.viewProj, 1, GL_FALSE, viewProj.m);
+    // Camera axes in world space are the first two rows of the view matrix.
+    glUniform3f(pu.right, viewMatrix.at(0, 0), viewMatrix.at(0, 1), viewMatrix.at(0, 2));
+    glUniform3f(pu.up, viewMatrix.at(1, 0), viewMatrix.at(1, 1), viewMatrix.at(1, 2));
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    for (const ParticleBatch& b : particleBatches) {
+        const size_t base = static_cast<size_t>(b.first) * sizeof(ParticleInstance);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(base));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(base + 16));
+        glUniform4f(pu.uvRect, b.uv.x, b.uv.y, b.uv.w, b.uv.h);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        ++frameStats.drawCalls;
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::uiPass() {
+    if (uiBatches.empty()) return;
+    const std::uint32_t quads = static_cast<std::uint32_t>(uiVertices.size() / 4);
+    ensureQuadIndices(quads);
+    glBindVertexArray(uiVao);
+    streamBuffer(GL_ARRAY_BUFFER, uiVbo, uiCapacity, uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
+    glUseProgram(uiProgram);
+    Mat4 proj = Mat4::orthographic(0, static_cast<float>(view.width), static_cast<float>(view.height), 0, -1, 1);
+    glUniformMatrix4fv(uiProjection, 1, GL_FALSE, proj.m);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    for (const UiBatch& b : uiBatches) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
+        ++frameStats.drawCalls;
+    }
+    frameStats.quads2D = static_cast<int>(quads);
+    frameStats.batches2D = static_cast<int>(uiBatches.size());
+}
+
+void Renderer::Impl::uploadAtlas() {
+    int y0 = 0, y1 = 0;
+    if (!atlas.dirtyRows(y0, y1)) return;
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, atlas.size(), y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+                    atlas.pixels() + static_cast<size_t>(y0) * atlas.size());
+    atlas.markClean();
+}
+
+void Renderer::Impl::addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c) {
+    if (uiBatches.empty() || uiBatches.back().texture != texture) {
+        uiBatches.push_back({texture, static_cast<std::uint32_t>(uiVertices.size() / 4), 0});
+    }
+    ++uiBatches.back().quadCount;
+    const std::uint8_t col[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
+    uiVertices.push_back({x0, y0, u0, v0, {col[0], col[1], col[2], col[3]}});
+    uiVertices.push_back({x1, y0, u1, v0, {col[0], col[1], col[2], col[3]}});
+    uiVertices.push_back({x1, y1, u1, v1, {col[0], col[1], col[2], col[3]}});
+    uiVertices.push_back({x0, y1, u0, v1, {col[0], col[1], col[2], col[3]}});
+}
+
+// ---------------------------------------------------------------------------------------
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() { shutdown(); }
+
+bool Renderer::init(Window& window, const RendererConfig& config) {
+    shutdown();
+    Impl& d = *impl_;
+    d.window = &window;
+    d.config = config;
+    d.error.clear();
+    if (!window.isOpen()) {
+        d.error = "window is not open";
+        return false;
+    }
+    d.ready = d.build();
+    if (!d.ready) d.destroy();
+    return d.ready;
+}
+
+void Renderer::shutdown() {
+    Impl& d = *impl_;
+    if (d.ready && d.window && d.window->isOpen()) d.destroy();
+    d.ready = false;
+}
+
+const std::string& Renderer::lastError() const { return impl_->error; }
+
+void Renderer::begin(const Camera& camera, Color clearColor, const DirectionalLight& light) {
+    Impl& d = *impl_;
+    d.inFrame = true;
+    d.camera = camera;
+    d.clear = clearColor;
+    d.light = light;
+    d.drawableW = d.window ? d.window->drawableWidth() : 0;
+    d.drawableH = d.window ? d.window->drawableHeight() : 0;
+    d.view = d.window ? d.window->viewport() : Viewport{};
+    d.batcher.clear();
+    d.particles.clear();
+    d.particleBatches.clear();
+    d.uiVertices.clear();
+    d.uiBatches.clear();
+    d.frameStats = {};
+    // Only between frames, so no quad recorded this frame points at a stale glyph.
+    if (d.atlasNeedsReset) {
+        d.atlas.reset();
+        d.atlasNeedsReset = false;
+    }
+}
+
+void Renderer::drawMesh(Primitive primitive, const Mat4& model, Color color, TextureId texture, Vec2 uvOffset,
+                        Vec2 uvScale) {
+    Impl& d = *impl_;
+    if (!d.inFrame || color.a <= 0.f || static_cast<int>(primitive) >= kPrimitiveCount) return;
+    MeshInstance inst;
+    std::memcpy(inst.model, model.m, sizeof inst.model);
+    inst.color[0] = color.r;
+    inst.color[1] = color.g;
+    inst.color[2] = color.b;
+    inst.color[3] = color.a;
+    inst.uvOffset[0] = uvOffset.x;
+    inst.uvOffset[1] = uvOffset.y;
+    inst.uvScale[0] = uvScale.x;
+    inst.uvScale[1] = uvScale.y;
+    d.batcher.add({color.a < 0.999f, primitive, texture}, inst);
+}
+
+void Renderer::drawParticles(std::span<const Particle> particles, TextureId texture) {
+    Impl& d = *impl_;
+    if (!d.inFrame || particles.empty()) return;
+    GLuint tex = texture && d.textures.count(texture) ? texture : d.atlasTexture;
+    Rect uv = tex == d.atlasTexture ? d.atlas.discUv() : Rect{0, 0, 1, 1};
+    if (d.particleBatches.empty() || d.particleBatches.back().texture != tex) {
+        d.particleBatches.push_back({tex, uv, static_cast<std::uint32_t>(d.particles.size()), 0});
+    }
+    for (const Particle& p : particles)
+        d.particles.push_back({p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b,
+                               p.color.a});
+    d.particleBatches.back().count += static_cast<std::uint32_t>(particles.size());
+}
+
+void Renderer::drawQuad(const Rect& rect, Color color, TextureId texture, const Rect& uv) {
+    Impl& d = *impl_;
+    if (!d.inFrame) return;
+    if (texture && d.textures.count(texture))
+        d.addUiQuad(texture, rect, uv, color);
+    else
+        d.addUiQuad(d.atlasTexture, rect, d.atlas.whiteUv(), color);
+}
+
+void Renderer::drawRoundedRect(const Rect& r, float radius, Color color) {
+    Impl& d = *impl_;
+    if (!d.inFrame || r.w <= 0 || r.h <= 0) return;
+    radius = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
+    if (radius < 0.5f) {
+        drawQuad(r, color);
+        return;
+    }
+    // Nine slices: quarter discs in the corners, the disc's middle column/row stretched
+    // along the edges, and its opaque centre filling the middle.
+    const Rect disc = d.atlas.discUv();
+    const float hu = disc.w * 0.5f, hv = disc.h * 0.5f, cu = disc.x + hu, cv = disc.y + hv;
+    const float x0 = r.x, x1 = r.x + radius, x2 = r.x + r.w - radius;
+    const float y0 = r.y, y1 = r.y + radius, y2 = r.y + r.h - radius;
+    const float iw = r.w - 2 * radius, ih = r.h - 2 * radius;
+    const GLuint t = d.atlasTexture;
+    d.addUiQuad(t, {x0, y0, radius, radius}, {disc.x, disc.y, hu, hv}, color);
+    d.addUiQuad(t, {x2, y0, radius, radius}, {cu, disc.y, hu, hv}, color);
+    d.addUiQuad(t, {x0, y2, radius, radius}, {disc.x, cv, hu, hv}, color);
+    d.addUiQuad(t, {x2, y2, radius, radius}, {cu, cv, hu, hv}, color);
+    if (iw > 0) {
+        d.addUiQuad(t, {x1, y0, iw, radius}, {cu, disc.y, 0, hv}, color);
+        d.addUiQuad(t, {x1, y2, iw, radius}, {cu, cv, 0, hv}, color);
+    }
+    if (ih > 0) {
+        d.addUiQuad(t, {x0, y1, radius, ih}, {disc.x, cv, hu, 0}, color);
+        d.addUiQuad(t, {x2, y1, radius, ih}, {cu, cv, hu, 0}, color);
+    }
+    if (iw > 0 && ih > 0) d.addUiQuad(t, {x1, y1, iw, ih}, {cu, cv, 0, 0}, color);
+}
+
+void Renderer::drawText(std::string_view utf8, Vec2 position, float pixelSize, Color color, TextAlign align,
+                        FontStyle style) {
+    Impl& d = *impl_;
+    if (!d.inFrame || utf8.empty() || color.a <= 0.f) return;
+    d.glyphScratch.clear();
+    if (!layoutText(d.font(style), d.atlas, utf8, position, pixelSize, align, d.glyphScratch))
+        d.atlasNeedsReset = true;
+    for (const GlyphQuad& g : d.glyphScratch) d.addUiQuad(d.atlasTexture, g.screen, g.uv, color);
+}
+
+Vec2 Renderer::measureText(std::string_view utf8, float pixelSize, FontStyle style) {
+    return sf::render::measureText(impl_->font(style), utf8, pixelSize);
+}
+
+void Renderer::drawParticles2D(std::span<const Particle2D> particles, TextureId texture) {
+    Impl& d = *impl_;
+    if (!d.inFrame) return;
+    bool user = texture && d.textures.count(texture);
+    GLuint tex = user ? texture : d.atlasTexture;
+    Rect uv = user ? Rect{0, 0, 1, 1} : d.atlas.discUv();
+    for (const Particle2D& p : particles) {
+        float h = p.size * 0.5f;
+        d.addUiQuad(tex, {p.position.x - h, p.position.y - h, p.size, p.size}, uv, p.color);
+    }
+}
+
+void Renderer::end() {
+    Impl& d = *impl_;
+    if (!d.inFrame) return;
+    d.inFrame = false;
+    if (!d.ready || d.view.width <= 0 || d.view.height <= 0) return;
+
+    d.uploadAtlas();
+    d.batcher.finalize();
+    auto instances = d.batcher.instances();
+    streamBuffer(GL_ARRAY_BUFFER, d.instanceVbo, d.instanceCapacity, instances.data(),
+                 instances.size() * sizeof(MeshInstance));
+    d.frameStats.meshInstances = static_cast<int>(instances.size());
+
+    float texelWorld = 0;
+    Mat4 lightViewProj = d.lightMatrix(texelWorld);
+    bool shadows = d.light.shadows && !instances.empty();
+    if (shadows) d.shadowPass(lightViewProj);
+
+    // Whole window in the bar colour, then the view (in the off-screen target when
+    // anti-aliasing, else a scissored part of the window).
+    const Viewport& v = d.view;
+    const int glY = d.drawableH - (v.y + v.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, d.drawableW, d.drawableH);
+    glDepthMask(GL_TRUE);
+    const Color& bar = d.config.letterboxColor;
+    glClearColor(bar.r, bar.g, bar.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool offscreen = d.ensureTarget(v.width, v.height);
+    if (offscreen) {
+        glBindFramebuffer(GL_FRAMEBUFFER, d.msaaFbo);
+        glViewport(0, 0, v.width, v.height);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(v.x, glY, v.width, v.height);
+        glViewport(v.x, glY, v.width, v.height);
+    }
+    glClearColor(d.clear.r, d.clear.g, d.clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    const float aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
+    const Mat4 viewMatrix = d.camera.viewMatrix();
+    const Mat4 viewProj = d.camera.projectionMatrix(aspect) * viewMatrix;
+    if (!instances.empty()) d.meshPass(viewProj, lightViewProj, texelWorld * 1.5f, shadows);
+    d.particlePass(viewMatrix, viewProj);
+    d.uiPass();
+
+    glDisable(GL_SCISSOR_TEST);
+    if (offscreen) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.resolveFbo);
+        glBlitFramebuffer(0, 0, v.width, v.height, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.resolveFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, v.width, v.height, v.x, glY, v.x + v.width, glY + v.height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    d.frameDrawn = true;
+    d.stats = d.frameStats;
+}
+
+bool Renderer::screenshot(const std::string& path) {
+    Impl& d = *impl_;
+    if (!d.ready || !d.frameDrawn || d.drawableW <= 0 || d.drawableH <= 0) return false;
+    Image img;
+    img.width = d.drawableW;
+    img.height = d.drawableH;
+    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // The window is opaque; blending leaves partial alpha in the buffer.
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    flipRows(img);
+    return writePng(path, img);
+}
+
+TextureId Renderer::createTexture(int width, int height, const std::uint8_t* rgba, TextureFilter filter) {
+    Impl& d = *impl_;
+    if (!d.ready || width <= 0 || height <= 0 || !rgba) return 0;
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const bool linear = filter == TextureFilter::Linear;
+    if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    // Repeat so uv offsets and scales tile (belts, floors).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &t);
+        return 0;
+    }
+    d.textures.insert(t);
+    return t;
+}
+
+TextureId Renderer::loadTexture(const std::string& path, TextureFilter filter) {
+    Image img;
+    if (!loadImage(path, img)) return 0;
+    return createTexture(img.width, img.height, img.rgba.data(), filter);
+}
+
+void Renderer::destroyTexture(TextureId texture) {
+    Impl& d = *impl_;
+    auto it = d.textures.find(texture);
+    if (it == d.textures.end()) return;
+    GLuint t = texture;
+    glDeleteTextures(1, &t);
+    d.textures.erase(it);
+}
+
+Vec2 Renderer::viewSize() const {
+    const Impl& d = *impl_;
+    Viewport v = d.inFrame || !d.window ? d.view : d.window->viewport();
+    return {static_cast<float>(v.width), static_cast<float>(v.height)};
+}
+
+const FrameStats& Renderer::stats() const { return impl_->stats; }
+
+int Renderer::msaaSamples() const { return impl_->samples > 1 && !impl_->msaaBroken ? impl_->samples : 0; }
+
+std::string Renderer::deviceInfo() const {
+    if (!impl_->ready) return {};
+    auto str = [](GLenum e) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(e));
+        return std::string(s ? s : "?");
+    };
+    return str(GL_VENDOR) + " / " + str(GL_RENDERER) + " / " + str(GL_VERSION);
+}
+
+}  // namespace sf::render

@@ -1,0 +1,108 @@
+#pragma once
+// Draws a frame: lit, shadowed, instanced 3D primitives and world particles, then a
+// screen-space 2D layer (quads, rounded panels, text, particles) on top.
+//
+// Per frame:  begin(camera, clear, light); drawMesh(...)...; draw2D calls...; end();
+//             [screenshot(path);] window.swap();
+// Draw calls only record; end() renders everything. Meshes are grouped per
+// (opaque/transparent, primitive, texture) into one instanced draw each. 2D items are drawn
+// in call order; consecutive items sharing a texture (solid quads, rounded rects, text and
+// untextured 2D particles all share the built-in atlas) become one draw.
+//
+// Colours are sRGB as they appear on screen; lighting is computed in linear space.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/math/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTypes.h"
+
+namespace sf::render {
+
+class Window;
+
+struct RendererConfig {
+    std::string fontPath;      // empty = DejaVu Sans
+    std::string boldFontPath;  // empty = DejaVu Sans Bold; falls back to the regular face
+    int shadowMapSize = 2048;  // texels per side
+    int atlasSize = 1024;      // glyph atlas texels per side
+    // Anti-aliasing samples of the off-screen target the frame is drawn into (clamped to
+    // what the driver offers); 0 or 1 draws straight into the window without it.
+    int msaaSamples = 4;
+    Color letterboxColor{0.09f, 0.10f, 0.12f};
+};
+
+struct FrameStats {
+    int drawCalls = 0;      // all passes
+    int meshBatches = 0;    // instanced draws in the colour pass
+    int meshInstances = 0;
+    int triangles = 0;      // colour pass, 3D
+    int quads2D = 0;
+    int batches2D = 0;
+};
+
+enum class TextureFilter : std::uint8_t { Linear, Nearest };
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Needs the window's GL context current. False with lastError() set (no GL 3.3 / ES 3.0,
+    // a shader that fails to build, or no readable font).
+    bool init(Window& window, const RendererConfig& config = {});
+    void shutdown();
+    const std::string& lastError() const;
+
+    void begin(const Camera& camera, Color clearColor, const DirectionalLight& light);
+
+    // Unit primitive placed by `model`; uv = mesh uv * uvScale + uvOffset (textures repeat,
+    // so animating uvOffset scrolls a belt). Alpha < 1 draws in the transparent pass
+    // (blended, no depth writes, no shadow).
+    void drawMesh(Primitive primitive, const Mat4& model, Color color, TextureId texture = 0,
+                  Vec2 uvOffset = {}, Vec2 uvScale = {1, 1});
+    // Camera-facing, unlit, blended. Untextured particles are soft discs.
+    void drawParticles(std::span<const Particle> particles, TextureId texture = 0);
+
+    // 2D, in view pixels (origin top-left of the letterboxed view, y down).
+    void drawQuad(const Rect& rect, Color color, TextureId texture = 0, const Rect& uv = {0, 0, 1, 1});
+    void drawRoundedRect(const Rect& rect, float radius, Color color);
+    void drawText(std::string_view utf8, Vec2 position, float pixelSize, Color color, TextAlign align = {},
+                  FontStyle style = FontStyle::Regular);
+    // {width, height} of the text block in pixels (see TextLayout.h for the height).
+    Vec2 measureText(std::string_view utf8, float pixelSize, FontStyle style = FontStyle::Regular);
+    // Untextured particles are soft discs.
+    void drawParticles2D(std::span<const Particle2D> particles, TextureId texture = 0);
+
+    void end();
+
+    // Reads the finished frame back (call after end(), before Window::swap()) and writes the
+    // whole window as an RGB(A) PNG. False if nothing was drawn or the file cannot be written.
+    bool screenshot(const std::string& path);
+
+    // rgba: width * height * 4 bytes, top row first. Returns 0 on failure.
+    TextureId createTexture(int width, int height, const std::uint8_t* rgba,
+                            TextureFilter filter = TextureFilter::Linear);
+    TextureId loadTexture(const std::string& path, TextureFilter filter = TextureFilter::Linear);
+    void destroyTexture(TextureId texture);
+
+    // Size of the letterboxed view in pixels (fixed between begin() and end()).
+    Vec2 viewSize() const;
+    // Counters of the last finished frame.
+    const FrameStats& stats() const;
+    // Samples of the anti-aliased target in use (0 = none).
+    int msaaSamples() const;
+    // GL vendor, renderer and version strings, e.g. for a start-up log line.
+    std::string deviceInfo() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sf::render

@@ -1,0 +1,3 @@
+#pragma once
+// Private: the GL entry points (libepoxy resolves them for the current context).
+#include <epoxy/gl.h>

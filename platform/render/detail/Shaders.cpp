@@ -1,0 +1,182 @@
+#include "platform/render/detail/Shaders.h"
+
+namespace sf::render::detail {
+
+std::string glslPrelude(bool fragment) {
+#ifdef SF_RENDER_GLES
+    std::string s = "#version 300 es\n";
+    if (fragment) s += "precision highp float;\nprecision highp sampler2DShadow;\n";
+    return s;
+#else
+    (void)fragment;
+    return "#version 330 core\n";
+#endif
+}
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUvTransform;  // xy offset, zw scale
+
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;  // world units, pushes shadow lookups off the surface
+
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadowPos;
+
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // Inverse-transpose of a translate-rotate-scale matrix without building it:
+    // (R S)^-T n = R S^-1 n = M S^-2 n.
+    mat3 m = mat3(model);
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+    vNormal = n;
+    vWorld = world.xyz;
+    vUv = aUv * iUvTransform.zw + iUvTransform.xy;
+    vColor = iColor;
+    vShadowPos = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadowPos;
+
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
+uniform float uShadowTexel;     // 1 / shadow map size
+uniform float uShadowStrength;
+uniform vec3 uToLight;          // unit, towards the light
+uniform vec3 uLightColor;       // linear, times intensity
+uniform vec3 uSkyAmbient;       // linear
+uniform vec3 uGroundAmbient;    // linear
+uniform vec3 uEye;
+
+out vec4 fragColor;
+
+vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+// Identity below 0.75, then an exponential shoulder towards 1, so sunlit pastel tops keep
+// their colour instead of clipping to white.
+vec3 shoulder(vec3 c) {
+    const float k = 0.75;
+    vec3 over = max(c - k, vec3(0.0));
+    return min(c, vec3(k)) + (1.0 - k) * (1.0 - exp(-over / (1.0 - k)));
+}
+
+float sunlight() {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // 3 x 3 taps of the hardware 2 x 2 comparison filter: soft, band-free edges.
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.25, p.z));
+    return lit / 9.0;
+}
+
+void main() {
+    vec4 texel = texture(uTexture, vUv);
+    vec3 albedo = toLinear(vColor.rgb * texel.rgb);
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uToLight), 0.0);
+    float shade = 1.0 - uShadowStrength * (1.0 - sunlight());
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    // A faint highlight keeps the flat colours from looking like paper.
+    vec3 viewDir = normalize(uEye - vWorld);
+    float spec = pow(max(dot(n, normalize(uToLight + viewDir)), 0.0), 48.0) * 0.12 * shade;
+    vec3 lit = albedo * (ambient + uLightColor * diffuse * shade) + uLightColor * spec * step(0.0, diffuse);
+    fragColor = vec4(toDisplay(shoulder(lit)), vColor.a * texel.a);
+}
+)";
+
+const char* const kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+
+uniform mat4 uLightViewProj;
+
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    gl_Position = uLightViewProj * (model * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;    // -0.5..0.5
+layout(location = 1) in vec4 iPositionSize;
+layout(location = 2) in vec4 iColor;
+
+uniform mat4 uViewProj;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+uniform vec4 uUvRect;  // xy origin, zw size
+
+out vec2 vUv;
+out vec4 vColor;
+
+void main() {
+    vec3 world = iPositionSize.xyz + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * iPositionSize.w;
+    vUv = uUvRect.xy + vec2(aCorner.x + 0.5, 0.5 - aCorner.y) * uUvRect.zw;
+    vColor = iColor;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;  // view pixels
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+}  // namespace sf::render::detail

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/render/MeshBatcher.h"
+
+using namespace sf::render;
+
+namespace {
+
+MeshInstance tagged(float tag) {
+    MeshInstance m{};
+    m.model[12] = tag;  // x translation doubles as an id
+    return m;
+}
+
+struct Add {
+    BatchKey key;
+    float tag;
+};
+
+TEST(MeshBatcher, GroupsByKeyInOrderOpaqueFirst) {
+    const BatchKey box{false, Primitive::Box, 0};
+    const BatchKey boxTex{false, Primitive::Box, 7};
+    const BatchKey sphere{false, Primitive::Sphere, 0};
+    const BatchKey glass{true, Primitive::Box, 0};
+    // Interleaved draws, a transparent one first of all.
+    const std::vector<Add> adds = {{glass, 1}, {sphere, 2}, {box, 3},  {boxTex, 4}, {box, 5},
+                                   {sphere, 6}, {box, 7},  {glass, 8}, {boxTex, 9}};
+    MeshBatcher b;
+    for (const Add& a : adds) b.add(a.key, tagged(a.tag));
+    b.finalize();
+
+    struct Expected {
+        BatchKey key;
+        std::vector<float> tags;  // draw order kept inside a batch
+    };
+    const std::vector<Expected> expected = {
+        {box, {3, 5, 7}}, {boxTex, {4, 9}}, {sphere, {2, 6}}, {glass, {1, 8}}};
+    ASSERT_EQ(b.batches().size(), expected.size());
+    ASSERT_EQ(b.instances().size(), adds.size());
+    EXPECT_EQ(b.instanceCount(), adds.size());
+    uint32_t next = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Batch& batch = b.batches()[i];
+        EXPECT_EQ(batch.key, expected[i].key) << "batch " << i;
+        EXPECT_EQ(batch.first, next) << "batches must be contiguous";
+        ASSERT_EQ(batch.count, expected[i].tags.size());
+        for (uint32_t k = 0; k < batch.count; ++k)
+            EXPECT_EQ(b.instances()[batch.first + k].model[12], expected[i].tags[k]) << "batch " << i;
+        next += batch.count;
+    }
+}
+
+TEST(MeshBatcher, ClearStartsAFreshFrameAndDropsEmptyGroups) {
+    MeshBatcher b;
+    b.add({false, Primitive::Box, 0}, tagged(1));
+    b.add({false, Primitive::Capsule, 0}, tagged(2));
+    b.finalize();
+    ASSERT_EQ(b.batches().size(), 2u);
+
+    b.clear();
+    EXPECT_EQ(b.instanceCount(), 0u);
+    // Same key as the last add of the previous frame: the fast path must not skip the reset.
+    b.add({false, Primitive::Capsule, 0}, tagged(3));
+    b.finalize();
+    ASSERT_EQ(b.batches().size(), 1u);
+    EXPECT_EQ(b.batches()[0].key.primitive, Primitive::Capsule);
+    EXPECT_EQ(b.batches()[0].count, 1u);
+    EXPECT_EQ(b.instances()[0].model[12], 3.f);
+
+    b.clear();
+    b.finalize();
+    EXPECT_TRUE(b.batches().empty());
+    EXPECT_TRUE(b.instances().empty());
+}
+
+TEST(MeshBatcher, ManyInstancesOfOneKeyMakeOneBatch) {
+    MeshBatcher b;
+    for (int i = 0; i < 5000; ++i) b.add({false, Primitive::Box, 3}, tagged(static_cast<float>(i)));
+    b.finalize();
+    ASSERT_EQ(b.batches().size(), 1u);
+    EXPECT_EQ(b.batches()[0].count, 5000u);
+    EXPECT_EQ(b.instances()[4999].model[12], 4999.f);
+}
+
+}  // namespace

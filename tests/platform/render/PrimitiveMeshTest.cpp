@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/render/PrimitiveMesh.h"
+
+using namespace sf;
+using namespace sf::render;
+
+namespace {
+
+struct PrimitiveCase {
+    Primitive primitive;
+    const char* name;
+    size_t vertices, indices;
+    Vec3 min, max;
+    bool closed;
+    double volume;  // of the tessellated solid, closed shapes only
+};
+
+// Round shapes use 32 segments and 16 rings; the volumes are those of the tessellated
+// solids (prismatoid bands between regular 32-gons), a little under pi/6, pi/2 and
+// pi/4 + pi/6 of the smooth shapes.
+const PrimitiveCase kCases[] = {
+    {Primitive::Box, "Box", 24, 36, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true, 1.0},
+    {Primitive::Sphere, "Sphere", 33 * 17, 32 * 14 * 6 + 2 * 32 * 3, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f},
+     true, 0.5152},
+    {Primitive::Cylinder, "Cylinder", 33 * 2 + 2 * 34, 32 * 6 + 2 * 32 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f},
+     true, 1.5607},
+    {Primitive::Capsule, "Capsule", 33 * 18, 32 * 15 * 6 + 2 * 32 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true,
+     1.2956},
+    {Primitive::Plane, "Plane", 4, 6, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false, 0},
+    {Primitive::Quad, "Quad", 4, 6, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false, 0},
+};
+
+class PrimitiveMeshTest : public ::testing::TestWithParam<PrimitiveCase> {};
+
+TEST_P(PrimitiveMeshTest, SizeCountsAndNormals) {
+    const PrimitiveCase& c = GetParam();
+    MeshData m = buildPrimitiveMesh(c.primitive);
+    EXPECT_EQ(m.vertices.size(), c.vertices);
+    ASSERT_EQ(m.indices.size(), c.indices);
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const MeshVertex& v : m.vertices) {
+        EXPECT_NEAR(v.normal.length(), 1.0f, 1e-4f);
+        EXPECT_GE(v.uv.x, 0.f);
+        EXPECT_LE(v.uv.x, 1.f);
+        EXPECT_GE(v.uv.y, 0.f);
+        EXPECT_LE(v.uv.y, 1.f);
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], v.position[a]);
+            hi[a] = std::max(hi[a], v.position[a]);
+        }
+    }
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(lo[a], c.min[a], 1e-5f) << "axis " << a;
+        EXPECT_NEAR(hi[a], c.max[a], 1e-5f) << "axis " << a;
+    }
+    for (auto i : m.indices) ASSERT_LT(i, m.vertices.size());
+}
+
+// Every triangle must face where its vertex normals point: counter-clockwise on screen
+// from outside, which in this left-handed world is cross(b - a, c - a) against the normal.
+// A closed mesh wound that way encloses a negative signed volume of the expected size.
+TEST_P(PrimitiveMeshTest, WindingFacesOutwards) {
+    const PrimitiveCase& c = GetParam();
+    MeshData m = buildPrimitiveMesh(c.primitive);
+    double signedVolume = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const MeshVertex& a = m.vertices[m.indices[t]];
+        const MeshVertex& b = m.vertices[m.indices[t + 1]];
+        const MeshVertex& d = m.vertices[m.indices[t + 2]];
+        Vec3 face = cross(b.position - a.position, d.position - a.position);
+        ASSERT_GT(face.length(), 1e-7f) << "degenerate triangle " << t / 3;
+        Vec3 n = a.normal + b.normal + d.normal;
+        EXPECT_LT(dot(face, n), 0.f) << c.name << " triangle " << t / 3;
+        signedVolume += dot(a.position, cross(b.position, d.position)) / 6.0;
+    }
+    if (c.closed) {
+        EXPECT_NEAR(-signedVolume, c.volume, 1e-3) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PrimitiveMeshTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Round surfaces are smooth-shaded: a vertex normal points from the shape's axis out
+// through the vertex, not along a face.
+TEST(PrimitiveMesh, SphereNormalsAreRadial) {
+    MeshData m = buildPrimitiveMesh(Primitive::Sphere);
+    for (const MeshVertex& v : m.vertices) {
+        EXPECT_NEAR(v.position.length(), 0.5f, 1e-5f);
+        EXPECT_NEAR(dot(v.normal, v.position.normalized()), 1.f, 1e-4f);
+    }
+}
+
+}  // namespace
