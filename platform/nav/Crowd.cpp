@@ -1,0 +1,417 @@
+#include "platform/nav/Crowd.h"
+
+#include <DetourCrowd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/nav/NavMeshImpl.h"
+
+namespace sf::nav {
+namespace {
+
+constexpr int kSlotBits = 12;  // capacity limit 4096
+constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr std::uint32_t kMaxGeneration = (1u << (32 - kSlotBits)) - 1;
+constexpr float kMaxStep = 0.1f;  // seconds per update
+constexpr float kMinStoppingDistance = 0.01f;
+constexpr float kPlacementHalfExtents[3] = {2.f, 2.f, 2.f};
+
+struct CrowdDeleter {
+    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+using CrowdPtr = std::unique_ptr<dtCrowd, CrowdDeleter>;
+
+Vec3 toVec(const float* v) { return {v[0], v[1], v[2]}; }
+
+float wrapYaw(float deg) {
+    deg = std::fmod(deg, 360.f);
+    if (deg <= -180.f) deg += 360.f;
+    if (deg > 180.f) deg -= 360.f;
+    return deg;
+}
+
+bool validParams(const AgentParams& p, float maxRadius) {
+    // Written so that NaN fails every test.
+    return p.radius > 0 && p.radius <= maxRadius && p.height > 0 && p.maxSpeed >= 0 && p.maxAcceleration >= 0 &&
+           p.stoppingDistance >= 0 && p.angularSpeed >= 0;
+}
+
+dtCrowdAgentParams toDetour(const AgentParams& p) {
+    dtCrowdAgentParams d{};
+    d.radius = p.radius;
+    d.height = p.height;
+    d.maxAcceleration = p.maxAcceleration;
+    d.maxSpeed = p.maxSpeed;
+    // Ranges as multiples of the radius: what steering looks at, and how far ahead the path is
+    // straightened.
+    d.collisionQueryRange = p.radius * 12.f;
+    d.pathOptimizationRange = p.radius * 30.f;
+    d.separationWeight = 2.f;
+    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    d.obstacleAvoidanceType = 0;
+    d.queryFilterType = 0;
+    d.userData = nullptr;
+    return d;
+}
+
+bool findNearest(const dtCrowd& crowd, Vec3 p, const float* halfExtents, dtPolyRef& ref, float out[3]) {
+    const float pos[3] = {p.x, p.y, p.z};
+    ref = 0;
+    return dtStatusSucceed(crowd.getNavMeshQuery()->findNearestPoly(pos, halfExtents, crowd.getFilter(0), &ref, out)) &&
+           ref != 0;
+}
+
+}  // namespace
+
+struct Crowd::Impl {
+    enum class Goal : std::uint8_t {
+        None,        // no destination
+        Moving,      // destination requested from the Detour crowd
+        Arrived,     // reached; the Detour move request is dropped so the agent rests
+        Unresolved,  // the last target had no mesh near it
+    };
+    struct Slot {
+        std::uint32_t generation = 1;
+        int dtIndex = -1;  // index in the Detour crowd, -1 = free slot
+        AgentParams params;
+        float yaw = 0;
+        Goal goal = Goal::None;
+        Vec3 requested;  // target as the game gave it
+        Vec3 resolved;   // target projected onto the mesh
+        dtPolyRef resolvedRef = 0;
+    };
+
+    explicit Impl(const NavMesh& m) : mesh(m) {}
+
+    const NavMesh& mesh;
+    CrowdSettings settings;
+    int capacity = 0;
+    std::shared_ptr<const DetourNavData> data;  // outlives `crowd`, which points into it
+    CrowdPtr crowd;
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> freeSlots;  // stack, lowest index on top
+    int count = 0;
+
+    Slot* find(AgentId id) {
+        const std::uint32_t index = id.value & kSlotMask;
+        if (!id || index >= slots.size()) return nullptr;
+        Slot& s = slots[index];
+        return s.dtIndex >= 0 && s.generation == (id.value >> kSlotBits) ? &s : nullptr;
+    }
+    const Slot* find(AgentId id) const { return const_cast<Impl*>(this)->find(id); }
+    const dtCrowdAgent* agent(const Slot& s) const { return crowd->getAgent(s.dtIndex); }
+
+    CrowdPtr makeCrowd(const DetourNavData& d) const {
+        CrowdPtr c(dtAllocCrowd());
+        if (!c || !c->init(capacity, settings.maxAgentRadius, d.mesh)) return nullptr;
+        dtQueryFilter* filter = c->getEditableFilter(0);
+        filter->setIncludeFlags(kWalkFlag);
+        filter->setExcludeFlags(0);
+        // Adaptive velocity sampling of medium quality: good enough for aisles, and cheap
+        // for a few hundred agents.
+        dtObstacleAvoidanceParams avoid = *c->getObstacleAvoidanceParams(0);
+        avoid.velBias = 0.5f;
+        avoid.adaptiveDivs = 5;
+        avoid.adaptiveRings = 2;
+        avoid.adaptiveDepth = 2;
+        c->setObstacleAvoidanceParams(0, &avoid);
+        return c;
+    }
+
+    // Projects the slot's requested target onto the current mesh; false if no mesh is near.
+    bool resolveTarget(Slot& s) {
+        const Vec3& e = settings.destinationSearchHalfExtents;
+        const float ext[3] = {std::fabs(e.x), std::fabs(e.y), std::fabs(e.z)};
+        float pos[3];
+        if (!findNearest(*crowd, s.requested, ext, s.resolvedRef, pos)) return false;
+        s.resolved = toVec(pos);
+        return true;
+    }
+
+    void requestMove(Slot& s) {
+        const float pos[3] = {s.resolved.x, s.resolved.y, s.resolved.z};
+        crowd->requestMoveTarget(s.dtIndex, s.resolvedRef, pos);
+        s.goal = Goal::Moving;
+    }
+
+    float remaining(const Slot& s) const {
+        if (s.goal == Goal::None || s.goal == Goal::Unresolved) return 0.f;
+        const dtCrowdAgent* a = agent(s);
+        const Vec3 pos = toVec(a->npos);
+        if (s.goal == Goal::Arrived || a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0)
+            return distance(pos, s.resolved);
+        float d = 0;
+        Vec3 prev = pos;
+        for (int i = 0; i < a->ncorners; ++i) {
+            Vec3 c = toVec(&a->cornerVerts[i * 3]);
+            d += distance(prev, c);
+            prev = c;
+        }
+        // Beyond the look-ahead corners, or past the end of a partial path: straight line.
+        if (!(a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END) || a->partial) d += distance(prev, s.resolved);
+        return d;
+    }
+
+    // Moves every agent onto the NavMesh's latest build, see Crowd.h.
+    void sync() {
+        const auto& latest = mesh.impl_->data;
+        if (latest == data) return;
+        CrowdPtr fresh = makeCrowd(*latest);
+        if (!fresh) return;  // out of memory: stay on the old mesh and retry next time
+        for (Slot& s : slots) {
+            if (s.dtIndex < 0) continue;
+            const dtCrowdAgent* old = agent(s);
+            float pos[3] = {old->npos[0], old->npos[1], old->npos[2]};
+            // Furniture may have landed on the agent: look further and further out for a free
+            // spot. Where the floor vanished altogether the agent stays, stranded, until warped.
+            for (float reach : {2.f, 8.f, 32.f}) {
+                const float ext[3] = {reach, 2.f, reach};
+                dtPolyRef ref;
+                float placed[3];
+                if (!findNearest(*fresh, toVec(pos), ext, ref, placed)) continue;
+                std::copy(placed, placed + 3, pos);
+                break;
+            }
+            const dtCrowdAgentParams dp = toDetour(s.params);
+            const int index = fresh->addAgent(pos, &dp);  // cannot fail: same capacity
+            std::copy(old->vel, old->vel + 3, fresh->getEditableAgent(index)->vel);
+            s.dtIndex = index;
+        }
+        crowd = std::move(fresh);  // before `data`: the old crowd points into the old mesh
+        data = latest;
+        for (Slot& s : slots) {
+            if (s.dtIndex < 0 || s.goal == Goal::None) continue;
+            const Goal before = s.goal;
+            if (!resolveTarget(s)) {
+                s.goal = Goal::Unresolved;
+                continue;
+            }
+            // An arrived agent stays at rest; update() walks it back if its spot moved away.
+            if (before == Goal::Arrived)
+                s.goal = Goal::Arrived;
+            else
+                requestMove(s);
+        }
+    }
+
+    // Frees a live slot; its id and every earlier one go stale.
+    void release(AgentId id) {
+        const std::uint32_t index = id.value & kSlotMask;
+        Slot& s = slots[index];
+        s.dtIndex = -1;
+        s.generation = s.generation == kMaxGeneration ? 1 : s.generation + 1;
+        freeSlots.push_back(index);
+        --count;
+    }
+
+    AgentId makeId(std::uint32_t index) const { return AgentId{(slots[index].generation << kSlotBits) | index}; }
+};
+
+Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::make_unique<Impl>(mesh)) {
+    Impl& m = *impl_;
+    m.settings = settings;
+    if (!(m.settings.maxAgentRadius > 0)) m.settings.maxAgentRadius = CrowdSettings{}.maxAgentRadius;
+    m.capacity = std::clamp(settings.maxAgents, 1, static_cast<int>(kSlotMask) + 1);
+    m.slots.resize(static_cast<size_t>(m.capacity));
+    m.freeSlots.reserve(m.slots.size());
+    for (int i = m.capacity - 1; i >= 0; --i) m.freeSlots.push_back(static_cast<std::uint32_t>(i));
+    m.data = mesh.impl_->data;
+    m.crowd = m.makeCrowd(*m.data);
+}
+
+Crowd::~Crowd() = default;
+
+AgentId Crowd::addAgent(Vec3 position, const AgentParams& params, float yawDegrees) {
+    Impl& m = *impl_;
+    m.sync();
+    if (!m.crowd || m.freeSlots.empty() || !validParams(params, m.settings.maxAgentRadius)) return {};
+    dtPolyRef ref;
+    float pos[3];
+    if (!findNearest(*m.crowd, position, kPlacementHalfExtents, ref, pos)) return {};
+    const dtCrowdAgentParams dp = toDetour(params);
+    const int index = m.crowd->addAgent(pos, &dp);
+    if (index < 0) return {};
+    const std::uint32_t slotIndex = m.freeSlots.back();
+    m.freeSlots.pop_back();
+    Impl::Slot& s = m.slots[slotIndex];
+    s.dtIndex = index;
+    s.params = params;
+    s.yaw = wrapYaw(yawDegrees);
+    s.goal = Impl::Goal::None;
+    ++m.count;
+    return m.makeId(slotIndex);
+}
+
+bool Crowd::removeAgent(AgentId id) {
+    Impl& m = *impl_;
+    Impl::Slot* s = m.find(id);
+    if (!s) return false;
+    m.crowd->removeAgent(s->dtIndex);
+    m.release(id);
+    return true;
+}
+
+bool Crowd::setParams(AgentId id, const AgentParams& params) {
+    Impl& m = *impl_;
+    Impl::Slot* s = m.find(id);
+    if (!s || !validParams(params, m.settings.maxAgentRadius)) return false;
+    m.sync();
+    s->params = params;
+    const dtCrowdAgentParams dp = toDetour(params);
+    m.crowd->updateAgentParameters(s->dtIndex, &dp);
+    return true;
+}
+
+std::optional<AgentParams> Crowd::params(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    if (!s) return std::nullopt;
+    return s->params;
+}
+
+bool Crowd::contains(AgentId id) const { return impl_->find(id) != nullptr; }
+int Crowd::agentCount() const { return impl_->count; }
+int Crowd::capacity() const { return impl_->capacity; }
+
+bool Crowd::setDestination(AgentId id, Vec3 target) {
+    Impl& m = *impl_;
+    Impl::Slot* s = m.find(id);
+    if (!s) return false;
+    m.sync();
+    const float skip = m.settings.retargetDistance;
+    if (s->goal != Impl::Goal::None && (target - s->requested).lengthSquared() <= skip * skip)
+        return s->goal != Impl::Goal::Unresolved;
+    s->requested = target;
+    if (!m.resolveTarget(*s)) {
+        m.crowd->resetMoveTarget(s->dtIndex);
+        s->goal = Impl::Goal::Unresolved;
+        return false;
+    }
+    m.requestMove(*s);
+    return true;
+}
+
+bool Crowd::stop(AgentId id) {
+    Impl& m = *impl_;
+    Impl::Slot* s = m.find(id);
+    if (!s) return false;
+    m.sync();
+    m.crowd->resetMoveTarget(s->dtIndex);
+    s->goal = Impl::Goal::None;
+    return true;
+}
+
+bool Crowd::warp(AgentId id, Vec3 position) {
+    Impl& m = *impl_;
+    Impl::Slot* s = m.find(id);
+    if (!s) return false;
+    m.sync();
+    dtPolyRef ref;
+    float pos[3];
+    if (!findNearest(*m.crowd, position, kPlacementHalfExtents, ref, pos)) return false;
+    // Detour has no teleport: re-adding resets the corridor, the neighbours and the velocity.
+    m.crowd->removeAgent(s->dtIndex);
+    const dtCrowdAgentParams dp = toDetour(s->params);
+    s->dtIndex = m.crowd->addAgent(pos, &dp);  // reuses the Detour slot just freed
+    if (s->dtIndex < 0) {                      // cannot happen; but never leave a slot pointing nowhere
+        m.release(id);
+        return false;
+    }
+    if (s->goal == Impl::Goal::Moving) m.requestMove(*s);
+    return true;
+}
+
+void Crowd::syncWithMesh() { impl_->sync(); }
+
+void Crowd::update(float dt) {
+    Impl& m = *impl_;
+    m.sync();
+    if (!m.crowd || !(dt > 0)) return;
+    dt = std::min(dt, kMaxStep);
+    m.crowd->update(dt, nullptr);
+
+    for (Impl::Slot& s : m.slots) {
+        if (s.dtIndex < 0) continue;
+        const dtCrowdAgent* a = m.agent(s);
+
+        // Facing follows the actual motion; below a tenth of the top speed the heading of a
+        // shuffling agent is noise, so it keeps its last facing.
+        const float vx = a->vel[0], vz = a->vel[2];
+        const float minSpeed = std::max(0.05f, 0.1f * s.params.maxSpeed);
+        if (vx * vx + vz * vz > minSpeed * minSpeed) {
+            const float delta = wrapYaw(std::atan2(vx, vz) * kRadToDeg - s.yaw);
+            const float step = s.params.angularSpeed * dt;
+            s.yaw = wrapYaw(s.yaw + std::clamp(delta, -step, step));
+        }
+
+        const float stopping = std::max(s.params.stoppingDistance, kMinStoppingDistance);
+        if (s.goal == Impl::Goal::Moving) {
+            if (a->targetState == DT_CROWDAGENT_TARGET_VALID && m.remaining(s) <= stopping) {
+                m.crowd->resetMoveTarget(s.dtIndex);
+                s.goal = Impl::Goal::Arrived;
+            }
+        } else if (s.goal == Impl::Goal::Arrived) {
+            if (distance(toVec(a->npos), s.resolved) > stopping + m.settings.resumeDistance) m.requestMove(s);
+        }
+    }
+}
+
+Vec3 Crowd::position(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    return s ? toVec(impl_->agent(*s)->npos) : Vec3{};
+}
+
+Vec3 Crowd::velocity(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    return s ? toVec(impl_->agent(*s)->vel) : Vec3{};
+}
+
+Vec3 Crowd::desiredVelocity(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    return s ? toVec(impl_->agent(*s)->dvel) : Vec3{};
+}
+
+std::optional<Vec3> Crowd::destination(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    if (!s || (s->goal != Impl::Goal::Moving && s->goal != Impl::Goal::Arrived)) return std::nullopt;
+    return s->resolved;
+}
+
+float Crowd::remainingDistance(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    return s ? impl_->remaining(*s) : 0.f;
+}
+
+bool Crowd::hasPath(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    return s && s->goal == Impl::Goal::Moving && impl_->agent(*s)->targetState == DT_CROWDAGENT_TARGET_VALID;
+}
+
+bool Crowd::pathPending(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    if (!s || s->goal != Impl::Goal::Moving) return false;
+    const unsigned char t = impl_->agent(*s)->targetState;
+    return t == DT_CROWDAGENT_TARGET_REQUESTING || t == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           t == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool Crowd::pathPartial(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    return hasPath(id) && impl_->agent(*s)->partial;
+}
+
+bool Crowd::arrived(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    return s && s->goal == Impl::Goal::Arrived;
+}
+
+float Crowd::facingYaw(AgentId id) const {
+    const Impl::Slot* s = impl_->find(id);
+    return s ? s->yaw : 0.f;
+}
+
+Quat Crowd::facing(AgentId id) const { return Quat::angleAxis(facingYaw(id), Vec3::up()); }
+
+}  // namespace sf::nav

@@ -1,0 +1,153 @@
+#include "platform/nav/NavMesh.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/nav/NavMeshBuilder.h"
+#include "platform/nav/NavMeshImpl.h"
+
+namespace sf::nav {
+namespace {
+
+constexpr int kMaxPathPolys = 512;
+constexpr int kMaxCorners = 256;
+constexpr float kEndpointHalfExtents[3] = {2.f, 2.f, 2.f};
+
+}  // namespace
+
+NavMesh::NavMesh(const NavMeshSettings& settings) : impl_(std::make_unique<Impl>()) {
+    impl_->settings = settings;
+    impl_->data = emptyDetourNavData();
+    impl_->pathPolys.resize(kMaxPathPolys);
+    impl_->cornerVerts.resize(kMaxCorners * 3);
+}
+
+NavMesh::~NavMesh() = default;
+
+const NavMeshSettings& NavMesh::settings() const { return impl_->settings; }
+
+ShapeId NavMesh::addWalkable(const NavBox& box) {
+    ShapeId id = impl_->nextId++;
+    impl_->shapes.push_back({id, Impl::Kind::Walkable, box});
+    impl_->dirty = true;
+    return id;
+}
+
+ShapeId NavMesh::addObstacle(const NavBox& box) {
+    ShapeId id = impl_->nextId++;
+    impl_->shapes.push_back({id, Impl::Kind::Obstacle, box});
+    impl_->dirty = true;
+    return id;
+}
+
+bool NavMesh::setShape(ShapeId id, const NavBox& box) {
+    for (Impl::Shape& s : impl_->shapes) {
+        if (s.id != id) continue;
+        s.box = box;
+        impl_->dirty = true;
+        return true;
+    }
+    return false;
+}
+
+bool NavMesh::removeShape(ShapeId id) {
+    auto& shapes = impl_->shapes;
+    auto it = std::find_if(shapes.begin(), shapes.end(), [id](const Impl::Shape& s) { return s.id == id; });
+    if (it == shapes.end()) return false;
+    shapes.erase(it);
+    impl_->dirty = true;
+    return true;
+}
+
+void NavMesh::clearShapes() {
+    if (impl_->shapes.empty()) return;
+    impl_->shapes.clear();
+    impl_->dirty = true;
+}
+
+bool NavMesh::dirty() const { return impl_->dirty; }
+
+bool NavMesh::build() {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<NavBox> walkables, obstacles;
+    for (const Impl::Shape& s : impl_->shapes)
+        (s.kind == Impl::Kind::Walkable ? walkables : obstacles).push_back(s.box);
+    NavBuildStats stats;
+    auto data = buildDetourNavData(impl_->settings, walkables, obstacles, stats);
+    stats.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    impl_->stats = stats;
+    if (!data) return false;
+    impl_->data = std::move(data);
+    impl_->dirty = false;
+    ++impl_->version;
+    return true;
+}
+
+const NavBuildStats& NavMesh::lastBuild() const { return impl_->stats; }
+
+std::uint32_t NavMesh::version() const { return impl_->version; }
+
+std::optional<Vec3> NavMesh::nearestPoint(Vec3 p, Vec3 searchHalfExtents) const {
+    const DetourNavData& d = *impl_->data;
+    const float center[3] = {p.x, p.y, p.z};
+    const float ext[3] = {std::fabs(searchHalfExtents.x), std::fabs(searchHalfExtents.y),
+                          std::fabs(searchHalfExtents.z)};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(d.query->findNearestPoly(center, ext, &d.filter, &ref, nearest)) || !ref) return std::nullopt;
+    return Vec3{nearest[0], nearest[1], nearest[2]};
+}
+
+bool NavMesh::isOnMesh(Vec3 p, float maxHeightOffset) const {
+    const DetourNavData& d = *impl_->data;
+    const float center[3] = {p.x, p.y, p.z};
+    // A thin search box: only polygons whose bounds contain p horizontally are candidates.
+    const float tol = std::fabs(maxHeightOffset);
+    const float ext[3] = {0.01f, tol, 0.01f};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    bool over = false;
+    if (dtStatusFailed(d.query->findNearestPoly(center, ext, &d.filter, &ref, nearest, &over)) || !ref) return false;
+    return over && std::fabs(nearest[1] - p.y) <= tol;
+}
+
+PathStatus NavMesh::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+    corners.clear();
+    const DetourNavData& d = *impl_->data;
+    const float start[3] = {from.x, from.y, from.z};
+    const float end[3] = {to.x, to.y, to.z};
+    dtPolyRef startRef = 0, endRef = 0;
+    float startPos[3], endPos[3];
+    if (dtStatusFailed(d.query->findNearestPoly(start, kEndpointHalfExtents, &d.filter, &startRef, startPos)) ||
+        !startRef)
+        return PathStatus::Failed;
+    if (dtStatusFailed(d.query->findNearestPoly(end, kEndpointHalfExtents, &d.filter, &endRef, endPos)) || !endRef)
+        return PathStatus::Failed;
+
+    dtPolyRef* polys = impl_->pathPolys.data();
+    int polyCount = 0;
+    dtStatus st = d.query->findPath(startRef, endRef, startPos, endPos, &d.filter, polys, &polyCount, kMaxPathPolys);
+    if (dtStatusFailed(st) || polyCount == 0) return PathStatus::Failed;
+
+    // A partial search ends at the polygon closest to the goal; aim at the closest point on it.
+    const bool partial = polys[polyCount - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
+    if (partial) {
+        float clamped[3];
+        if (dtStatusFailed(d.query->closestPointOnPoly(polys[polyCount - 1], endPos, clamped, nullptr)))
+            return PathStatus::Failed;
+        endPos[0] = clamped[0];
+        endPos[1] = clamped[1];
+        endPos[2] = clamped[2];
+    }
+
+    float* verts = impl_->cornerVerts.data();
+    int count = 0;
+    st = d.query->findStraightPath(startPos, endPos, polys, polyCount, verts, nullptr, nullptr, &count, kMaxCorners);
+    if (dtStatusFailed(st) || count == 0) return PathStatus::Failed;
+    corners.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) corners.push_back({verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]});
+    return partial ? PathStatus::Partial : PathStatus::Complete;
+}
+
+}  // namespace sf::nav
