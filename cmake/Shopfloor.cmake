@@ -36,8 +36,11 @@ function(sf_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${A_TIMEOUT}
-                       ENVIRONMENT "SF_SOURCE_DIR=${CMAKE_SOURCE_DIR};SF_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # Tests find the source and build folders in SF_SOURCE_DIR and SF_BINARY_DIR. The test
+  # command runs through env(1), since a list of variables does not survive test discovery.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+                        "/usr/bin/env;SF_SOURCE_DIR=${CMAKE_SOURCE_DIR};SF_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # sf_bench(NAME SOURCES a_bench.cpp LIBS sf_scene)
