@@ -1,0 +1,397 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/ConvexOverlap.h"
+#include "platform/physics/WorldImpl.h"
+
+namespace sf::physics {
+
+using detail::Body;
+using detail::toBt;
+
+namespace {
+
+// Broadphase groups; the queries filter on Body flags, the groups only keep Bullet's own
+// default filtering out of the way.
+constexpr int kSolidGroup = 1;
+constexpr int kTriggerGroup = 2;
+
+// Moving colliders sit in the broadphase with bounds this much larger than their shape, so
+// one walking at a few units per second is re-inserted only every several steps instead of
+// every step. Static ones use their tight bounds.
+constexpr float kMovingBoundsMargin = 0.35f;
+
+bool boundsOverlap(const Body& a, const Body& b) {
+    return a.aabbMin.x() <= b.aabbMax.x() && b.aabbMin.x() <= a.aabbMax.x() && a.aabbMin.y() <= b.aabbMax.y() &&
+           b.aabbMin.y() <= a.aabbMax.y() && a.aabbMin.z() <= b.aabbMax.z() && b.aabbMin.z() <= a.aabbMax.z();
+}
+
+ColliderShape characterCapsule(const CharacterSettings& s) {
+    float radius = std::max(1e-3f, s.radius);
+    return ColliderShape::capsule(radius, std::max(s.height, 2.0f * radius), Axis::Y, s.center);
+}
+
+}  // namespace
+
+namespace detail {
+
+bool passesFilter(const Body* body, const QueryFilter& filter) {
+    if (!body || !body->inWorld) return false;
+    if (body->desc.isTrigger && filter.triggers == TriggerFilter::SolidOnly) return false;
+    if (((filter.layerMask >> (body->desc.layer & 31u)) & 1u) == 0) return false;
+    return !(filter.ignore && body->id() == filter.ignore);
+}
+
+bool TriggerPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+    const Body* a = bodyOf(proxy0);
+    const Body* b = bodyOf(proxy1);
+    if (!a || !b) return false;
+    bool anyTrigger = a->desc.isTrigger || b->desc.isTrigger;
+    bool anyMoving = a->desc.kind == ColliderKind::Moving || b->desc.kind == ColliderKind::Moving;
+    return anyTrigger && anyMoving;
+}
+
+}  // namespace detail
+
+// --- Impl ------------------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl() {
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+    // Pose changes are pushed to the broadphase explicitly (flushDirty), never by scanning.
+    world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // Bodies die before the Bullet world (declaration order is the other way round), so take
+    // them out while both are alive.
+    for (auto& body : bodies)
+        if (body->inWorld) world.removeCollisionObject(&body->object);
+}
+
+Body* PhysicsWorld::Impl::find(ColliderId id) const {
+    if (!id) return nullptr;
+    std::uint32_t index = id.index();
+    if (index >= bodies.size()) return nullptr;
+    Body* body = bodies[index].get();
+    return body->alive && body->generation == id.generation() ? body : nullptr;
+}
+
+Body& PhysicsWorld::Impl::allocate() {
+    Body* body;
+    if (!freeSlots.empty()) {
+        body = bodies[freeSlots.back()].get();
+        freeSlots.pop_back();
+    } else {
+        bodies.push_back(std::make_unique<Body>());
+        body = bodies.back().get();
+        body->index = static_cast<std::uint32_t>(bodies.size() - 1);
+        body->object.setUserPointer(body);
+        // Bullet would otherwise put idle objects to sleep and skip them.
+        body->object.setActivationState(DISABLE_DEACTIVATION);
+    }
+    body->alive = true;
+    body->dirty = false;
+    body->isCharacter = false;
+    body->character = {};
+    ++liveCount;
+    return *body;
+}
+
+void PhysicsWorld::Impl::release(Body& body) {
+    removeFromWorld(body);
+    body.alive = false;
+    ++body.activation;
+    if (++body.generation == 0) body.generation = 1;  // 0 would make the id read as "none"
+    freeSlots.push_back(body.index);
+    --liveCount;
+}
+
+void PhysicsWorld::Impl::rebuildShape(Body& body) {
+    btConvexShape* shape = body.shape.build(body.desc.shape, body.desc.pose.scale, body.centerOffset);
+    body.object.setCollisionShape(shape);
+}
+
+void PhysicsWorld::Impl::syncTransform(Body& body) {
+    const Pose& pose = body.desc.pose;
+    Vec3 origin = pose.position + pose.rotation * body.centerOffset;
+    body.object.setWorldTransform(btTransform(toBt(pose.rotation), toBt(origin)));
+}
+
+void PhysicsWorld::Impl::markDirty(Body& body) {
+    syncTransform(body);
+    if (body.inWorld && !body.dirty) {
+        body.dirty = true;
+        dirtySlots.push_back(body.index);
+    }
+}
+
+void PhysicsWorld::Impl::updateBounds(Body& body, bool force) {
+    body.object.getCollisionShape()->getAabb(body.object.getWorldTransform(), body.aabbMin, body.aabbMax);
+    bool inside = !force && body.fatMin.x() <= body.aabbMin.x() && body.fatMin.y() <= body.aabbMin.y() &&
+                  body.fatMin.z() <= body.aabbMin.z() && body.aabbMax.x() <= body.fatMax.x() &&
+                  body.aabbMax.y() <= body.fatMax.y() && body.aabbMax.z() <= body.fatMax.z();
+    if (inside) {
+        // Still tell the broadphase it moved: a proxy left alone for two steps migrates to
+        // Bullet's tree of resting objects, and coming back allocates tree nodes.
+        if (body.desc.kind == ColliderKind::Moving)
+            broadphase.setAabb(body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
+        return;
+    }
+    float margin = body.desc.kind == ColliderKind::Moving ? kMovingBoundsMargin : 0.0f;
+    btVector3 grow(margin, margin, margin);
+    body.fatMin = body.aabbMin - grow;
+    body.fatMax = body.aabbMax + grow;
+    broadphase.setAabb(body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
+}
+
+void PhysicsWorld::Impl::flushDirty() {
+    for (std::uint32_t index : dirtySlots) {
+        Body& body = *bodies[index];
+        if (body.dirty && body.inWorld) updateBounds(body);
+        body.dirty = false;
+    }
+    dirtySlots.clear();
+}
+
+void PhysicsWorld::Impl::addToWorld(Body& body) {
+    if (body.inWorld) return;
+    syncTransform(body);
+    int group = body.desc.isTrigger ? kTriggerGroup : kSolidGroup;
+    world.addCollisionObject(&body.object, group, btBroadphaseProxy::AllFilter);
+    body.inWorld = true;
+    updateBounds(body, true);
+}
+
+void PhysicsWorld::Impl::removeFromWorld(Body& body) {
+    if (!body.inWorld) return;
+    world.removeCollisionObject(&body.object);
+    body.inWorld = false;
+    body.dirty = false;  // a stale entry in dirtySlots is skipped by flushDirty
+}
+
+void PhysicsWorld::Impl::rejoin(Body& body) {
+    bool wasIn = body.inWorld;
+    removeFromWorld(body);
+    ++body.activation;
+    if (wasIn) addToWorld(body);
+}
+
+void PhysicsWorld::Impl::step() {
+    flushDirty();
+    btOverlappingPairCache* pairs = broadphase.getOverlappingPairCache();
+    // Updates pairs of bodies inserted or re-inserted since the last step and drops some
+    // whose fat bounds parted. No contact manifolds: trigger pairs only need yes or no.
+    broadphase.calculateOverlappingPairs(&dispatcher);
+
+    tracker.beginStep();
+    btBroadphasePairArray& array = pairs->getOverlappingPairArray();
+    for (int i = 0; i < array.size(); ++i) {
+        btBroadphasePair& pair = array[i];
+        Body* a = detail::bodyOf(pair.m_pProxy0);
+        Body* b = detail::bodyOf(pair.m_pProxy1);
+        if (!a || !b || !boundsOverlap(*a, *b)) continue;
+        if (!detail::convexOverlap(a->shape.get(), a->object.getWorldTransform(), b->shape.get(),
+                                   b->object.getWorldTransform()))
+            continue;
+
+        bool bothTriggers = a->desc.isTrigger && b->desc.isTrigger;
+        bool aIsTriggerSide;
+        if (!bothTriggers)
+            aIsTriggerSide = a->desc.isTrigger;
+        else if (a->desc.kind != b->desc.kind)
+            aIsTriggerSide = a->desc.kind == ColliderKind::Static;
+        else
+            aIsTriggerSide = a->index < b->index;
+        const Body& trigger = aIsTriggerSide ? *a : *b;
+        const Body& other = aIsTriggerSide ? *b : *a;
+
+        detail::PairRecord record;
+        record.trigger = {trigger.index, trigger.generation, trigger.activation, trigger.desc.userValue};
+        record.other = {other.index, other.generation, other.activation, other.desc.userValue};
+        record.otherIsTrigger = bothTriggers;
+        tracker.add(record);
+    }
+    tracker.endStep(events);
+}
+
+// --- PhysicsWorld ----------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+ColliderId PhysicsWorld::create(const ColliderDesc& desc) {
+    Body& body = impl_->allocate();
+    body.desc = desc;
+    impl_->rebuildShape(body);
+    impl_->syncTransform(body);
+    if (desc.enabled) impl_->addToWorld(body);
+    return body.id();
+}
+
+bool PhysicsWorld::destroy(ColliderId id) {
+    Body* body = impl_->find(id);
+    if (!body) return false;
+    impl_->release(*body);
+    return true;
+}
+
+bool PhysicsWorld::isValid(ColliderId id) const { return impl_->find(id) != nullptr; }
+std::size_t PhysicsWorld::colliderCount() const { return impl_->liveCount; }
+
+bool PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
+    Body* body = impl_->find(id);
+    if (!body) return false;
+    if (body->isCharacter) return setPosition(id, pose.position);
+    // Scales decomposed from a transform wobble in the last bits from frame to frame.
+    Vec3 was = body->desc.pose.scale;
+    bool rescale = false;
+    for (int i = 0; i < 3; ++i)
+        rescale = rescale || std::fabs(pose.scale[i] - was[i]) > 1e-5f * std::max(1.0f, std::fabs(was[i]));
+    body->desc.pose = pose;
+    if (rescale)
+        impl_->rebuildShape(*body);
+    else
+        body->desc.pose.scale = was;  // keep what the shape was built with, so wobble cannot add up
+    impl_->markDirty(*body);
+    return true;
+}
+
+bool PhysicsWorld::setPosition(ColliderId id, Vec3 position) {
+    Body* body = impl_->find(id);
+    if (!body) return false;
+    body->desc.pose.position = position;
+    impl_->markDirty(*body);
+    return true;
+}
+
+bool PhysicsWorld::setShape(ColliderId id, const ColliderShape& shape) {
+    Body* body = impl_->find(id);
+    if (!body || body->isCharacter) return false;
+    body->desc.shape = shape;
+    impl_->rebuildShape(*body);
+    impl_->markDirty(*body);
+    return true;
+}
+
+bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
+    Body* body = impl_->find(id);
+    if (!body) return false;
+    if (body->desc.enabled == enabled) return true;
+    body->desc.enabled = enabled;
+    if (enabled) {
+        impl_->addToWorld(*body);
+    } else {
+        impl_->removeFromWorld(*body);
+        ++body->activation;
+    }
+    return true;
+}
+
+bool PhysicsWorld::setTrigger(ColliderId id, bool isTrigger) {
+    Body* body = impl_->find(id);
+    if (!body || body->isCharacter) return false;
+    if (body->desc.isTrigger == isTrigger) return true;
+    body->desc.isTrigger = isTrigger;
+    impl_->rejoin(*body);
+    return true;
+}
+
+bool PhysicsWorld::setKind(ColliderId id, ColliderKind kind) {
+    Body* body = impl_->find(id);
+    if (!body || body->isCharacter) return false;
+    if (body->desc.kind == kind) return true;
+    body->desc.kind = kind;
+    impl_->rejoin(*body);
+    return true;
+}
+
+bool PhysicsWorld::setLayer(ColliderId id, std::uint8_t layer) {
+    Body* body = impl_->find(id);
+    if (!body) return false;
+    body->desc.layer = layer;
+    return true;
+}
+
+bool PhysicsWorld::setUserValue(ColliderId id, std::uint64_t userValue) {
+    Body* body = impl_->find(id);
+    if (!body) return false;
+    body->desc.userValue = userValue;
+    return true;
+}
+
+std::optional<ColliderDesc> PhysicsWorld::describe(ColliderId id) const {
+    const Body* body = impl_->find(id);
+    if (!body) return std::nullopt;
+    return body->desc;
+}
+
+std::uint64_t PhysicsWorld::userValue(ColliderId id) const {
+    const Body* body = impl_->find(id);
+    return body ? body->desc.userValue : 0;
+}
+
+const std::vector<TriggerEvent>& PhysicsWorld::step() {
+    impl_->step();
+    return impl_->events;
+}
+
+std::size_t PhysicsWorld::overlapSphere(Vec3 center, float radius, const QueryFilter& filter,
+                                        std::vector<OverlapHit>& out) {
+    return impl_->overlap(ColliderShape::sphere(radius), center, Quat::identity(), filter, out);
+}
+
+std::size_t PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, const QueryFilter& filter,
+                                     std::vector<OverlapHit>& out) {
+    return impl_->overlap(ColliderShape::box(halfExtents * 2.0f), center, rotation, filter, out);
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                const QueryFilter& filter) {
+    return impl_->raycast(origin, direction, maxDistance, filter);
+}
+
+ColliderId PhysicsWorld::createCharacter(const CharacterSettings& settings, Vec3 position, std::uint64_t userValue) {
+    Body& body = impl_->allocate();
+    body.isCharacter = true;
+    body.character.settings = settings;
+    body.desc = {};
+    body.desc.shape = characterCapsule(settings);
+    body.desc.pose.position = position;
+    body.desc.kind = ColliderKind::Moving;
+    body.desc.userValue = userValue;
+    impl_->rebuildShape(body);
+    impl_->addToWorld(body);
+    return body.id();
+}
+
+bool PhysicsWorld::setCharacterSettings(ColliderId id, const CharacterSettings& settings) {
+    Body* body = impl_->find(id);
+    if (!body || !body->isCharacter) return false;
+    body->character.settings = settings;
+    body->desc.shape = characterCapsule(settings);
+    impl_->rebuildShape(*body);
+    impl_->markDirty(*body);
+    return true;
+}
+
+bool PhysicsWorld::isCharacter(ColliderId id) const {
+    const Body* body = impl_->find(id);
+    return body && body->isCharacter;
+}
+
+MoveResult PhysicsWorld::move(ColliderId id, Vec3 motion) {
+    Body* body = impl_->find(id);
+    if (!body || !body->isCharacter) return {};
+    if (!body->inWorld) return {body->desc.pose.position, false, kCollidedNone, false};
+    return impl_->moveCharacter(*body, motion);
+}
+
+bool PhysicsWorld::isGrounded(ColliderId id) const {
+    const Body* body = impl_->find(id);
+    return body && body->isCharacter && body->character.grounded;
+}
+
+}  // namespace sf::physics
