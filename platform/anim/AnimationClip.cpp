@@ -1,0 +1,47 @@
+#include "platform/anim/AnimationClip.h"
+
+#include <algorithm>
+
+namespace sf {
+
+void AnimKey::describe(TypeBuilder<AnimKey>& t) {
+    t.field<&AnimKey::time>("time");
+    t.field<&AnimKey::value>("value");
+}
+
+void AnimTrack::describe(TypeBuilder<AnimTrack>& t) {
+    t.field<&AnimTrack::path>("path");
+    t.field<&AnimTrack::property>("property");
+    t.field<&AnimTrack::keys>("keys");
+}
+
+void AnimEvent::describe(TypeBuilder<AnimEvent>& t) {
+    t.field<&AnimEvent::time>("time");
+    t.field<&AnimEvent::operation>("operation");
+    t.field<&AnimEvent::floatArgument>("floatArgument");
+    t.field<&AnimEvent::intArgument>("intArgument");
+    t.field<&AnimEvent::stringArgument>("stringArgument");
+}
+
+void AnimationClip::describe(TypeBuilder<AnimationClip>& t) {
+    t.field<&AnimationClip::length>("length");
+    t.field<&AnimationClip::loop>("loop");
+    t.field<&AnimationClip::events>("events");
+    t.field<&AnimationClip::tracks>("tracks");
+}
+
+Vec3 AnimTrack::sample(float time) const {
+    if (keys.empty()) return {};
+    if (time <= keys.front().time) return keys.front().value;
+    if (time >= keys.back().time) return keys.back().value;
+    // First key later than time; the one before it is at or before time.
+    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const AnimKey& k) { return t < k.time; });
+    const AnimKey& b = *it;
+    const AnimKey& a = *(it - 1);
+    if (time == a.time || b.time <= a.time) return a.value;
+    float u = (time - a.time) / (b.time - a.time);
+    // This form lands exactly on the key values at u = 0 and u = 1.
+    return a.value * (1 - u) + b.value * u;
+}
+
+}  // namespace sf

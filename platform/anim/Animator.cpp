@@ -1,0 +1,436 @@
+#include "platform/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "platform/anim/AnimatorSystem.h"
+#include "platform/anim/detail/CompiledAnimGraph.h"
+#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
+
+namespace sf {
+
+using detail::AnimParamValue;
+using detail::CompiledEvent;
+using detail::CompiledState;
+using detail::CompiledTrack;
+using detail::CompiledTransition;
+using detail::kAnimTimeEpsilon;
+
+namespace {
+
+enum Phase { kEnter, kUpdate, kExit };
+
+// A designer forgetting to register a behaviour is told once per name, not every spawn.
+void warnUnknownBehaviour(const std::string& name) {
+    static std::set<std::string, std::less<>> told;
+    if (told.insert(name).second) std::fprintf(stderr, "animator: no state behaviour registered as \"%s\"\n", name.c_str());
+}
+
+// More loops than this in one step are skipped (a clip far shorter than a frame would
+// otherwise fire thousands of events per frame).
+constexpr long kMaxLoopsPerStep = 256;
+
+const std::string kNoState;
+
+}  // namespace
+
+Animator::Animator() = default;
+Animator::~Animator() = default;
+
+void Animator::describe(TypeBuilder<Animator>& t) {
+    t.field<&Animator::graph>("graph");
+    t.operation<&Animator::setTrigger>("SetTrigger");
+    t.operation<&Animator::resetTrigger>("ResetTrigger");
+    t.operation<&Animator::play>("Play");
+}
+
+void Animator::onActivated() {
+    running_ = true;
+    startPending_ = true;
+    pending_ = -1;
+    if (!listed_)
+        if (auto* s = runtime().system<AnimatorSystem>()) s->add(*this);
+}
+
+void Animator::onDeactivated() {
+    running_ = false;
+    startPending_ = false;
+    pending_ = -1;
+}
+
+// --- graph binding ---------------------------------------------------------------------------
+
+const Animator::Compiled* Animator::sync() const {
+    const AnimatorGraph* g = graph.get();
+    if (!g) return nullptr;
+    const auto& c = g->compiled();
+    if (c != bound_) {
+        // A new graph: its own parameters at their defaults, started afresh at the next step.
+        bound_ = c;
+        params_.clear();
+        for (const auto& p : c->params) params_.push_back(p.initial);
+        startPending_ = running_;
+        pending_ = -1;
+        current_ = -1;
+        prev_ = -1;
+    }
+    return bound_.get();
+}
+
+// --- parameters ------------------------------------------------------------------------------
+
+const AnimParamValue* Animator::param(std::string_view name, AnimParamKind kind) const {
+    const Compiled* g = sync();
+    if (!g) return nullptr;
+    int i = g->findParam(name);
+    if (i < 0 || g->params[size_t(i)].kind != kind) return nullptr;
+    return &params_[size_t(i)];
+}
+
+AnimParamValue* Animator::param(std::string_view name, AnimParamKind kind) {
+    return const_cast<AnimParamValue*>(static_cast<const Animator*>(this)->param(name, kind));
+}
+
+void Animator::setBool(std::string_view name, bool value) {
+    if (auto* p = param(name, AnimParamKind::Bool)) p->b = value;
+}
+bool Animator::getBool(std::string_view name) const {
+    if (auto* p = param(name, AnimParamKind::Bool)) return p->b;
+    if (auto* p = param(name, AnimParamKind::Trigger)) return p->b;
+    return false;
+}
+void Animator::setFloat(std::string_view name, float value) {
+    if (auto* p = param(name, AnimParamKind::Float)) p->f = value;
+}
+float Animator::getFloat(std::string_view name) const {
+    auto* p = param(name, AnimParamKind::Float);
+    return p ? p->f : 0.f;
+}
+void Animator::setInt(std::string_view name, int value) {
+    if (auto* p = param(name, AnimParamKind::Int)) p->i = value;
+}
+int Animator::getInt(std::string_view name) const {
+    auto* p = param(name, AnimParamKind::Int);
+    return p ? p->i : 0;
+}
+void Animator::setTrigger(std::string_view name) {
+    if (auto* p = param(name, AnimParamKind::Trigger)) p->b = true;
+}
+void Animator::resetTrigger(std::string_view name) {
+    if (auto* p = param(name, AnimParamKind::Trigger)) p->b = false;
+}
+bool Animator::hasParameter(std::string_view name) const {
+    const Compiled* g = sync();
+    return g && g->findParam(name) >= 0;
+}
+
+// --- state queries ---------------------------------------------------------------------------
+
+const std::string& Animator::currentStateName() const {
+    const Compiled* g = sync();
+    if (!g || g->states.empty()) return kNoState;
+    int s = pending_ >= 0 ? pending_ : startPending_ ? g->defaultState : current_;
+    return s >= 0 ? g->states[size_t(s)].name : kNoState;
+}
+
+float Animator::normalizedTime() const {
+    const Compiled* g = sync();
+    if (!g || startPending_ || pending_ >= 0 || current_ < 0) return 0;
+    const CompiledState& s = g->states[size_t(current_)];
+    if (s.zeroLength) return 1;
+    return float(time_ / s.length);
+}
+
+bool Animator::play(std::string_view stateName) {
+    const Compiled* g = sync();
+    if (!g || !running_) return false;
+    int s = g->findState(stateName);
+    if (s < 0) return false;
+    pending_ = s;
+    return true;
+}
+
+// --- stepping --------------------------------------------------------------------------------
+
+bool Animator::alive(const Ref<Animator>& self, const Compiled* g) const {
+    // A callback may have destroyed this animator, disabled it or swapped its graph; the
+    // step ends there (a swapped graph restarts at the next step).
+    return self.get() != nullptr && running_ && bound_.get() == g;
+}
+
+void Animator::start(const Compiled& g) {
+    behaviours_.clear();
+    behaviourStart_.clear();
+    for (const CompiledState& s : g.states) {
+        behaviourStart_.push_back(uint32_t(behaviours_.size()));
+        for (const std::string& name : s.behaviours) {
+            if (auto b = createStateBehaviour(name)) behaviours_.push_back(std::move(b));
+            else warnUnknownBehaviour(name);
+        }
+    }
+    behaviourStart_.push_back(uint32_t(behaviours_.size()));
+    bindings_.assign(g.bindingPaths.size(), Ref<SceneObject>());
+    current_ = -1;
+    prev_ = -1;
+}
+
+bool Animator::callBehaviours(const Compiled& g, int state, int phase, const Ref<Animator>& self) {
+    // Indices, not iterators: behaviours_ only changes at start, never inside a step.
+    for (uint32_t i = behaviourStart_[size_t(state)], e = behaviourStart_[size_t(state) + 1]; i < e; ++i) {
+        StateBehaviour& b = *behaviours_[i];
+        switch (phase) {
+            case kEnter: b.onStateEnter(*this); break;
+            case kUpdate: b.onStateUpdate(*this); break;
+            default: b.onStateExit(*this); break;
+        }
+        if (!alive(self, &g)) return false;
+    }
+    return true;
+}
+
+void Animator::resolveBindings(const Compiled& g, int state) {
+    for (const CompiledTrack& t : g.states[size_t(state)].tracks) {
+        Ref<SceneObject>& b = bindings_[size_t(t.binding)];
+        if (!b.get()) b = Ref<SceneObject>(object().find(g.bindingPaths[size_t(t.binding)]));
+    }
+}
+
+bool Animator::enter(const Compiled& g, int state, const Ref<Animator>& self) {
+    current_ = state;
+    time_ = 0;
+    stepFrom_ = 0;
+    resolveBindings(g, state);
+    if (!callBehaviours(g, state, kEnter, self)) return false;
+    // Events at the very start of the clip belong to the entry.
+    for (const CompiledEvent& e : g.states[size_t(state)].events) {
+        if (e.time > kAnimTimeEpsilon) break;
+        if (!fireEvent(e, self) || !alive(self, &g)) return false;
+    }
+    return true;
+}
+
+bool Animator::exit(const Compiled& g, const Ref<Animator>& self) {
+    if (current_ < 0) return true;
+    return callBehaviours(g, current_, kExit, self);
+}
+
+double Animator::rateOf(const CompiledState& s) const {
+    double rate = s.speed;
+    if (s.speedParam >= 0) rate *= std::max(0.f, params_[size_t(s.speedParam)].f);
+    return rate;
+}
+
+bool Animator::advanceTime(const Compiled& g, float dt, const Ref<Animator>& self) {
+    const CompiledState& s = g.states[size_t(current_)];
+    double from = time_;
+    double to = from + double(dt) * rateOf(s);
+    time_ = to;
+    stepFrom_ = from;
+    if (prev_ >= 0) {
+        prevTime_ += double(dt) * rateOf(g.states[size_t(prev_)]);
+        blendElapsed_ += dt;
+        if (blendElapsed_ + 1e-6f >= blendDuration_) prev_ = -1;  // rounding of summed frame times
+    }
+    if (s.events.empty() || s.zeroLength || to <= from) return true;
+    // Events fire when their time lies in (from, to], both ends moved by the epsilon, so that
+    // successive steps cover the time line exactly once.
+    double lo = from + kAnimTimeEpsilon;
+    double hi = to + kAnimTimeEpsilon;
+    if (!s.loop) {
+        hi = std::min(hi, s.length + kAnimTimeEpsilon);
+        for (const CompiledEvent& e : s.events) {
+            if (e.time > hi) break;
+            if (e.time > lo && (!fireEvent(e, self) || !alive(self, &g))) return false;
+        }
+        return true;
+    }
+    long k0 = long(std::floor(lo / s.length));
+    long k1 = long(std::floor(hi / s.length));
+    if (k1 - k0 > kMaxLoopsPerStep) k0 = k1 - kMaxLoopsPerStep;
+    for (long k = k0; k <= k1; ++k) {
+        double base = double(k) * s.length;
+        for (const CompiledEvent& e : s.events) {
+            double t = base + e.time;
+            if (t > hi) break;
+            if (t > lo && (!fireEvent(e, self) || !alive(self, &g))) return false;
+        }
+    }
+    return true;
+}
+
+bool Animator::fireEvent(const CompiledEvent& e, const Ref<Animator>& self) {
+    Runtime& rt = runtime();
+    if (rt.trace().enabled())
+        rt.trace().record("anim_event", {{"object", object().path()}, {"event", e.operation}});
+    // Receivers are collected first: a call may add or remove components.
+    receivers_.clear();
+    for (Component* c : object().components())
+        if (!c->destroyPending() && c->type().operation(e.operation)) receivers_.push_back(Ref<Component>(c));
+    for (size_t i = 0; i < receivers_.size(); ++i) {
+        Component* c = receivers_[i].get();
+        if (!c || c->destroyPending()) continue;
+        const OperationInfo* op = c->type().operation(e.operation);
+        void* owner = static_cast<void*>(c);
+        switch (op->arg) {
+            case ArgKind::Float: op->invoke(owner, Value(double(e.floatArgument))); break;
+            case ArgKind::Int: op->invoke(owner, Value(int64_t(e.intArgument))); break;
+            case ArgKind::Bool: op->invoke(owner, Value(e.intArgument != 0)); break;
+            case ArgKind::String: op->invoke(owner, e.stringArgument); break;
+            default: op->invoke(owner, Value()); break;
+        }
+        if (!self.get()) return false;
+    }
+    return true;
+}
+
+bool Animator::exitTimeHolds(const CompiledState& s, float exitTime, bool entered) const {
+    if (s.zeroLength) return true;
+    double target = double(exitTime) * s.length;
+    if (entered) return target <= kAnimTimeEpsilon;
+    double hi = time_ + kAnimTimeEpsilon;
+    if (!s.loop) return hi >= target;
+    // Looping: the first of target, target + length, ... after the step's start must lie
+    // within the step.
+    double lo = stepFrom_ + kAnimTimeEpsilon;
+    if (hi < target) return false;
+    double k = std::max(0.0, std::floor((lo - target) / s.length) + 1);
+    return target + k * s.length <= hi;
+}
+
+bool Animator::transitionHolds(const Compiled& g, const CompiledTransition& t, bool entered) const {
+    if (t.hasExitTime && !exitTimeHolds(g.states[size_t(current_)], t.exitTime, entered)) return false;
+    for (uint32_t i = t.firstCondition, e = t.firstCondition + t.conditionCount; i < e; ++i) {
+        const detail::CompiledCondition& c = g.conditions[i];
+        if (c.param < 0) return false;
+        const AnimParamValue& v = params_[size_t(c.param)];
+        bool isFloat = g.params[size_t(c.param)].kind == AnimParamKind::Float;
+        bool ok = false;
+        switch (c.mode) {
+            case AnimConditionMode::True:
+            case AnimConditionMode::Set: ok = v.b; break;
+            case AnimConditionMode::False: ok = !v.b; break;
+            case AnimConditionMode::Greater: ok = isFloat ? v.f > c.threshold : float(v.i) > c.threshold; break;
+            case AnimConditionMode::Less: ok = isFloat ? v.f < c.threshold : float(v.i) < c.threshold; break;
+            case AnimConditionMode::Equals: ok = v.i == c.intThreshold; break;
+            case AnimConditionMode::NotEqual: ok = v.i != c.intThreshold; break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+const CompiledTransition* Animator::pickTransition(const Compiled& g, bool entered) const {
+    for (const CompiledTransition& t : g.anyState) {
+        if (t.to == current_ && !t.canTransitionToSelf) continue;
+        if (transitionHolds(g, t, entered)) return &t;
+    }
+    for (const CompiledTransition& t : g.states[size_t(current_)].transitions)
+        if (transitionHolds(g, t, entered)) return &t;
+    return nullptr;
+}
+
+namespace {
+
+double clipTimeOf(const CompiledState& s, double t) {
+    if (s.zeroLength) return 0;
+    if (s.loop) return std::fmod(t, s.length);
+    return std::min(t, s.length);
+}
+
+const CompiledTrack* findTrack(const CompiledState& s, int binding, AnimTrackProperty p) {
+    for (const CompiledTrack& t : s.tracks)
+        if (t.binding == binding && t.property == p) return &t;
+    return nullptr;
+}
+
+void write(SceneObject& o, AnimTrackProperty p, Vec3 v) {
+    switch (p) {
+        case AnimTrackProperty::LocalPosition: o.setLocalPosition(v); break;
+        case AnimTrackProperty::LocalEulerAngles: o.setLocalEulerAngles(v); break;
+        case AnimTrackProperty::LocalScale: o.setLocalScale(v); break;
+    }
+}
+
+}  // namespace
+
+void Animator::applyTracks(const Compiled& g) {
+    const CompiledState& s = g.states[size_t(current_)];
+    const CompiledState* old = prev_ >= 0 ? &g.states[size_t(prev_)] : nullptr;
+    if (s.tracks.empty() && (!old || old->tracks.empty())) return;
+    float w = old && blendDuration_ > 0 ? std::clamp(blendElapsed_ / blendDuration_, 0.f, 1.f) : 1.f;
+    float t = float(clipTimeOf(s, time_));
+    float oldT = old ? float(clipTimeOf(*old, prevTime_)) : 0.f;
+    for (const CompiledTrack& tr : s.tracks) {
+        SceneObject* o = bindings_[size_t(tr.binding)].get();
+        if (!o) continue;
+        Vec3 v = tr.track.sample(t);
+        const CompiledTrack* from = old && w < 1 ? findTrack(*old, tr.binding, tr.property) : nullptr;
+        if (!from) {
+            write(*o, tr.property, v);
+            continue;
+        }
+        Vec3 a = from->track.sample(oldT);
+        if (tr.property == AnimTrackProperty::LocalEulerAngles)
+            o->setLocalRotation(slerp(Quat::euler(a), Quat::euler(v), w));
+        else
+            write(*o, tr.property, a * (1 - w) + v * w);
+    }
+    if (!old) return;
+    // What only the old state animates holds its old pose until the blend ends.
+    for (const CompiledTrack& tr : old->tracks) {
+        if (findTrack(s, tr.binding, tr.property)) continue;
+        if (SceneObject* o = bindings_[size_t(tr.binding)].get()) write(*o, tr.property, tr.track.sample(oldT));
+    }
+}
+
+void Animator::advance(float dt) {
+    if (!running_) return;
+    if (!sync() || bound_->states.empty()) return;
+    // Held locally: a callback that rebuilds or swaps the graph must not free what this step
+    // is reading.
+    std::shared_ptr<const Compiled> hold = bound_;
+    const Compiled* g = hold.get();
+    Ref<Animator> self(this);
+    bool entered = false;
+    if (startPending_) {
+        startPending_ = false;
+        int target = pending_ >= 0 ? pending_ : g->defaultState;
+        pending_ = -1;
+        start(*g);
+        if (!enter(*g, target, self)) return;
+        entered = true;
+    } else if (pending_ >= 0) {
+        int target = pending_;
+        pending_ = -1;
+        prev_ = -1;
+        if (!exit(*g, self) || !enter(*g, target, self)) return;
+        entered = true;
+    } else if (current_ >= 0) {
+        if (!advanceTime(*g, dt, self)) return;
+    } else {
+        return;
+    }
+    if (const CompiledTransition* t = pickTransition(*g, entered)) {
+        for (uint32_t i = t->firstCondition, e = t->firstCondition + t->conditionCount; i < e; ++i) {
+            int p = g->conditions[i].param;
+            if (p >= 0 && g->params[size_t(p)].kind == AnimParamKind::Trigger) params_[size_t(p)].b = false;
+        }
+        if (t->duration > 0) {
+            prev_ = current_;
+            prevTime_ = time_;
+            blendElapsed_ = 0;
+            blendDuration_ = t->duration;
+        } else {
+            prev_ = -1;
+        }
+        int to = t->to;
+        if (!exit(*g, self) || !enter(*g, to, self)) return;
+    }
+    if (!callBehaviours(*g, current_, kUpdate, self)) return;
+    applyTracks(*g);
+}
+
+}  // namespace sf

@@ -1,0 +1,127 @@
+#pragma once
+// Plays an animator graph on its object: the game sets parameters, the graph's transitions
+// pick the state, the state's clip fires animation events (operations by name on this
+// object's components) and moves child objects by keyframe tracks, and the state's
+// behaviours run game logic. Stepped by AnimatorSystem in the frame's animation step.
+//
+// One frame of a running animator, in this order:
+//   1. start (the first frame after it was enabled: the default state, or the state asked
+//      for by play()), or a pending play(), is entered; otherwise the current state's time
+//      advances by dt x state speed x speed parameter and the events it passed fire, each
+//      once per loop, in time order, however far the time moved
+//   2. at most one transition: exit of the old state, enter of the new one (its time starts
+//      at 0 and its events at time 0 fire right after its enter calls)
+//   3. update of the current state's behaviours
+//   4. keyframe tracks of the current state are applied (blended with the previous state's
+//      during a transition's blend time)
+// During a blend the new state is the current one for everything but the tracks; the old
+// state fires no more events.
+//
+// Enabling (or re-enabling) an animator starts it in its default state; parameters keep
+// their values, so a spawner may set them before or after enabling. Disabling it stops it
+// where it is without calling any behaviour.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/AnimatorGraph.h"
+#include "platform/anim/StateBehaviour.h"
+#include "platform/scene/Component.h"
+
+namespace sf {
+
+namespace detail {
+struct AnimParamValue;
+struct CompiledEvent;
+struct CompiledState;
+struct CompiledTransition;
+}  // namespace detail
+
+class AnimatorSystem;
+
+class Animator : public Component {
+public:
+    Animator();
+    ~Animator() override;
+
+    Ref<AnimatorGraph> graph;
+
+    static void describe(TypeBuilder<Animator>& t);
+    void onActivated();
+    void onDeactivated();
+
+    // Parameters by name. Unknown names and names of another kind are ignored; the getters
+    // then give false / 0. getBool reads bools and triggers.
+    void setBool(std::string_view name, bool value);
+    bool getBool(std::string_view name) const;
+    void setFloat(std::string_view name, float value);
+    float getFloat(std::string_view name) const;
+    void setInt(std::string_view name, int value);
+    int getInt(std::string_view name) const;
+    // A trigger stays set until a transition that tests it fires (or resetTrigger).
+    void setTrigger(std::string_view name);
+    void resetTrigger(std::string_view name);
+    bool hasParameter(std::string_view name) const;
+
+    // The state that is current, or that the next step enters (start, play()); "" when there
+    // is none (no graph, never enabled).
+    const std::string& currentStateName() const;
+    bool isInState(std::string_view name) const { return currentStateName() == name; }
+    // State time in clip lengths (1.5: half way through the second loop); 0 until the state
+    // has been entered.
+    float normalizedTime() const;
+    // Within the blend time of the last transition.
+    bool isInTransition() const { return prev_ >= 0; }
+    // Jumps to a state at the next animation step (exit, then enter at time 0, no blend).
+    // False for an unknown state or a stopped (disabled) animator.
+    bool play(std::string_view stateName);
+    // Enabled, active and playing a graph.
+    bool running() const { return running_; }
+
+private:
+    friend class AnimatorSystem;
+    using Compiled = detail::CompiledAnimGraph;
+
+    // One animation step of dt seconds of game time.
+    void advance(float dt);
+
+    const Compiled* sync() const;
+    detail::AnimParamValue* param(std::string_view name, AnimParamKind kind);
+    const detail::AnimParamValue* param(std::string_view name, AnimParamKind kind) const;
+    bool alive(const Ref<Animator>& self, const Compiled* g) const;
+    void start(const Compiled& g);
+    bool enter(const Compiled& g, int state, const Ref<Animator>& self);
+    bool exit(const Compiled& g, const Ref<Animator>& self);
+    bool callBehaviours(const Compiled& g, int state, int phase, const Ref<Animator>& self);
+    bool advanceTime(const Compiled& g, float dt, const Ref<Animator>& self);
+    bool fireEvent(const detail::CompiledEvent& e, const Ref<Animator>& self);
+    const detail::CompiledTransition* pickTransition(const Compiled& g, bool entered) const;
+    bool transitionHolds(const Compiled& g, const detail::CompiledTransition& t, bool entered) const;
+    bool exitTimeHolds(const detail::CompiledState& s, float exitTime, bool entered) const;
+    double rateOf(const detail::CompiledState& s) const;
+    void applyTracks(const Compiled& g);
+    void resolveBindings(const Compiled& g, int state);
+
+    // The playing form of `graph`, held so that it outlives any change of the link.
+    mutable std::shared_ptr<const Compiled> bound_;
+    mutable std::vector<detail::AnimParamValue> params_;
+    mutable bool startPending_ = false;
+    mutable int pending_ = -1;  // play() target
+    mutable int current_ = -1;
+    mutable int prev_ = -1;     // state blended out, -1 when not in a transition
+    bool running_ = false;
+    bool listed_ = false;       // in AnimatorSystem's list
+    double time_ = 0;           // clip seconds since the current state was entered
+    double stepFrom_ = 0;       // time_ before this step's advance
+    double prevTime_ = 0;
+    float blendElapsed_ = 0;
+    float blendDuration_ = 0;
+    std::vector<std::unique_ptr<StateBehaviour>> behaviours_;
+    std::vector<uint32_t> behaviourStart_;   // per state, into behaviours_; one extra at the end
+    std::vector<Ref<SceneObject>> bindings_;  // per track path of the graph
+    std::vector<Ref<Component>> receivers_;  // reused by fireEvent
+};
+
+}  // namespace sf

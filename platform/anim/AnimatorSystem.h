@@ -1,0 +1,41 @@
+#pragma once
+// Steps every running animator of one runtime in the frame's animation step. Animators join
+// its list when they become active (and when it is created, for those already active) and
+// leave it once they are disabled or destroyed; the list keeps the order they joined in.
+//
+// The owner adds it to the runtime (rt.addSystem) and removes it before destroying it if the
+// runtime outlives it; GameSession does both for systems made by its factories.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/scene/Ref.h"
+#include "platform/scene/Runtime.h"
+
+namespace sf {
+
+class Animator;
+
+class AnimatorSystem : public RuntimeSystem {
+public:
+    explicit AnimatorSystem(Runtime& rt);
+    ~AnimatorSystem() override;
+
+    void animation(float dt) override;
+
+    // Called by an animator that became active; animators added during a step are first
+    // stepped in the next frame.
+    void add(Animator& animator);
+    // Animators in the list (some may have stopped since the last step).
+    size_t listedCount() const { return animators_.size(); }
+    Runtime& runtime() const { return rt_; }
+
+private:
+    Runtime& rt_;
+    std::vector<Ref<Animator>> animators_;
+};
+
+// For registerSystemFactory.
+std::unique_ptr<RuntimeSystem> makeAnimatorSystem(Runtime& rt);
+
+}  // namespace sf

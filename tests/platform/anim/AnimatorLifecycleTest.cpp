@@ -1,0 +1,201 @@
+// State behaviours' call order, enabling and disabling, spawning from a template, keyframe
+// tracks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Template.h"
+#include "tests/platform/anim/AnimTestSupport.h"
+
+namespace sf::animtest {
+namespace {
+
+class AnimLifecycle : public AnimFixture {
+protected:
+    // Idle -> Walk on isWalking, Walk -> Idle when it is cleared; both log their calls.
+    AnimatorGraph& walkGraph() {
+        AnimatorGraph& g = graph();
+        g.parameters = {param("isWalking", AnimParamKind::Bool)};
+        addState(g, "Idle", &clip(1.0f, true, {event(0.0f, "Tick")}), {"Recorder"});
+        addState(g, "Walk", nullptr, {"Recorder"});
+        g.transitions = {transition("Idle", "Walk", {cond("isWalking", AnimConditionMode::True)}),
+                         transition("Walk", "Idle", {cond("isWalking", AnimConditionMode::False)})};
+        return g;
+    }
+};
+
+TEST_F(AnimLifecycle, BehavioursExitTheOldStateThenEnterAndUpdateTheNewOne) {
+    Animator* a = spawn(walkGraph());
+    frames(2, 0.1f);
+    a->setBool("isWalking", true);
+    rt.frame(0.1f);
+    a->setBool("isWalking", false);
+    rt.frame(0.1f);
+    const std::vector<Call> want = {
+        {1, "enter Idle"}, {1, "update Idle"}, {2, "update Idle"},
+        {3, "exit Idle"},  {3, "enter Walk"},  {3, "update Walk"},
+        {4, "exit Walk"},  {4, "enter Idle"},  {4, "update Idle"},
+    };
+    EXPECT_EQ(RecorderBehaviour::log(), want);
+}
+
+TEST_F(AnimLifecycle, EachAnimatorHasItsOwnBehaviourInstances) {
+    struct Counter : StateBehaviour {
+        int updates = 0;
+        void onStateUpdate(Animator& a) override { a.setInt("updates", ++updates); }
+    };
+    registerStateBehaviour<Counter>("Counter");
+    AnimatorGraph& g = graph();
+    g.parameters = {param("updates", AnimParamKind::Int)};
+    addState(g, "Count", nullptr, {"Counter"});
+    Animator* a = spawn(g, "A");
+    frames(3, 0.1f);
+    Animator* b = spawn(g, "B");
+    frames(2, 0.1f);
+    EXPECT_EQ(a->getInt("updates"), 5);
+    EXPECT_EQ(b->getInt("updates"), 2);
+}
+
+TEST_F(AnimLifecycle, DisabledAnimatorIsIdleAndReEnablingStartsInTheDefaultState) {
+    Animator* a = spawn(walkGraph());
+    a->setBool("isWalking", true);
+    rt.frame(0.1f);
+    ASSERT_EQ(a->currentStateName(), "Walk");
+
+    a->setEnabled(false);
+    RecorderBehaviour::log().clear();
+    log->calls.clear();
+    frames(5, 0.1f);
+    EXPECT_TRUE(RecorderBehaviour::log().empty());
+    EXPECT_TRUE(log->calls.empty());
+    EXPECT_EQ(a->currentStateName(), "Walk");
+
+    // Parameters keep their values: the default state is entered and left again at once.
+    a->setEnabled(true);
+    EXPECT_EQ(a->currentStateName(), "Idle");
+    uint64_t f = rt.frameCount() + 1;
+    rt.frame(0.1f);
+    const std::vector<Call> want = {{f, "enter Idle"}, {f, "exit Idle"}, {f, "enter Walk"}, {f, "update Walk"}};
+    EXPECT_EQ(RecorderBehaviour::log(), want);
+    EXPECT_EQ(log->names(), std::vector<std::string>{"Tick"});  // Idle's time-0 event on entry
+
+    // Deactivating the object stops it the same way.
+    a->object().setActive(false);
+    a->setBool("isWalking", false);
+    a->object().setActive(true);
+    rt.frame(0.1f);
+    EXPECT_EQ(a->currentStateName(), "Idle");
+    EXPECT_FLOAT_EQ(a->normalizedTime(), 0.f);
+}
+
+TEST_F(AnimLifecycle, CustomerSpawnedFromATemplateStartsInTheDefaultState) {
+    SceneObject* proto = rt.createTemplateObject("Customer");
+    Animator* pa = proto->addComponent<Animator>();
+    pa->graph = &walkGraph();
+    pa->setEnabled(false);
+    Template customer("templates/customer.json", proto);
+
+    rt.frame(0.1f);
+    SceneObject* c = rt.instantiate(customer);
+    Animator* a = c->getComponent<Animator>();
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->running());
+    EXPECT_EQ(a->currentStateName(), "");
+    a->setEnabled(true);
+    EXPECT_EQ(a->currentStateName(), "Idle");
+    rt.frame(0.1f);
+    EXPECT_EQ(a->currentStateName(), "Idle");
+    a->setBool("isWalking", true);
+    rt.frame(0.1f);
+    EXPECT_EQ(a->currentStateName(), "Walk");
+    // The prototype never plays.
+    EXPECT_FALSE(pa->running());
+}
+
+TEST_F(AnimLifecycle, DestroyedAnimatorsLeaveTheSystem) {
+    Animator* a = spawn(walkGraph(), "A");
+    spawn(walkGraph(), "B");
+    rt.frame(0.1f);
+    EXPECT_EQ(system.listedCount(), 2u);
+    rt.destroy(&a->object());
+    frames(2, 0.1f);
+    EXPECT_EQ(system.listedCount(), 1u);
+}
+
+// A lid on a child object: position, Euler rotation and scale keys.
+class AnimTracks : public AnimFixture {
+protected:
+    AnimTrack track(std::string path, AnimTrackProperty p, std::vector<AnimKey> keys) {
+        AnimTrack t;
+        t.path = std::move(path);
+        t.property = p;
+        t.keys = std::move(keys);
+        return t;
+    }
+};
+
+TEST_F(AnimTracks, MoveTheChildToTheExactKeyValuesAtKeyTimes) {
+    AnimationClip& c = clip(1.0f, false);
+    c.tracks = {track("Body/Lid", AnimTrackProperty::LocalPosition,
+                      {{0, {0, 0, 0}}, {0.5f, {1, 2, 3}}, {1, {4, 5, 6}}}),
+                track("Body/Lid", AnimTrackProperty::LocalScale, {{0.5f, {1, 1, 1}}, {1, {2, 0.5f, 3}}}),
+                track("Body/Lid", AnimTrackProperty::LocalEulerAngles, {{0, {0, 0, 0}}, {1, {0, 90, 0}}})};
+    AnimatorGraph& g = graph();
+    addState(g, "Open", &c);
+    Animator* a = spawn(g);
+    SceneObject* body = rt.createObject("Body", &a->object());
+    SceneObject* lid = rt.createObject("Lid", body);
+
+    struct Expect {
+        Vec3 position, scale;
+        float yaw;
+    };
+    // Frame 1 is time 0, then 0.25 s per frame, held after the end.
+    const Expect want[] = {{{0, 0, 0}, {1, 1, 1}, 0},         {{0.5f, 1, 1.5f}, {1, 1, 1}, 22.5f},
+                           {{1, 2, 3}, {1, 1, 1}, 45},        {{2.5f, 3.5f, 4.5f}, {1.5f, 0.75f, 2}, 67.5f},
+                           {{4, 5, 6}, {2, 0.5f, 3}, 90},     {{4, 5, 6}, {2, 0.5f, 3}, 90}};
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        rt.frame(0.25f);
+        EXPECT_EQ(lid->localPosition(), want[i].position);
+        EXPECT_EQ(lid->localScale(), want[i].scale);
+        Quat expected = Quat::euler({0, want[i].yaw, 0});
+        Quat got = lid->localRotation();
+        EXPECT_NEAR(got.x, expected.x, 1e-6);
+        EXPECT_NEAR(got.y, expected.y, 1e-6);
+        EXPECT_NEAR(got.z, expected.z, 1e-6);
+        EXPECT_NEAR(got.w, expected.w, 1e-6);
+    }
+}
+
+TEST_F(AnimTracks, ALoopingTrackWrapsAndABlendMixesTheTwoStates) {
+    AnimationClip& bob = clip(1.0f, true);
+    bob.tracks = {track("", AnimTrackProperty::LocalPosition, {{0, {0, 0, 0}}, {0.5f, {0, 1, 0}}, {1, {0, 0, 0}}})};
+    AnimationClip& away = clip(1.0f, false);
+    away.tracks = {track(".", AnimTrackProperty::LocalPosition, {{0, {4, 0, 0}}})};
+    AnimatorGraph& g = graph();
+    g.parameters = {param("goMachine", AnimParamKind::Trigger)};
+    addState(g, "Bob", &bob);
+    addState(g, "Away", &away);
+    AnimTransition t = transition("Bob", "Away", {cond("goMachine", AnimConditionMode::Set)});
+    t.duration = 0.5f;
+    g.transitions = {t};
+    Animator* a = spawn(g);
+    SceneObject& o = a->object();
+
+    frames(7, 0.25f);  // time 1.5: half way up again
+    EXPECT_EQ(o.localPosition(), Vec3(0, 1, 0));
+    a->setTrigger("goMachine");
+    rt.frame(0.25f);  // transition at weight 0: still the old pose (Bob at 1.75)
+    EXPECT_EQ(o.localPosition(), Vec3(0, 0.5f, 0));
+    rt.frame(0.25f);  // weight 0.5, Bob at 2.0
+    EXPECT_EQ(o.localPosition(), Vec3(2, 0, 0));
+    EXPECT_TRUE(a->isInTransition());
+    rt.frame(0.25f);
+    EXPECT_FALSE(a->isInTransition());
+    EXPECT_EQ(o.localPosition(), Vec3(4, 0, 0));
+}
+
+}  // namespace
+}  // namespace sf::animtest
