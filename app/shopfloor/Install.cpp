@@ -1,4 +1,6 @@
 #include "app/shopfloor/Commands.h"
+#include "core/CoreTypes.h"
+#include "platform/anim/AnimTypes.h"
 
 namespace sf::app {
 
@@ -6,7 +8,11 @@ void installGame() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Facilities and game subsystems register here as they are built.
+    // The runtime's facilities: their component types and their per-frame systems.
+    registerTypeRegistration(registerAnimTypes);
+    registerSystemFactory(makeAnimatorSystem);
+    // The game's subsystems.
+    registerTypeRegistration(game::registerCoreTypes);
 }
 
 }  // namespace sf::app
