@@ -1,6 +1,9 @@
 #include "app/shopfloor/Commands.h"
 #include "core/CoreTypes.h"
 #include "platform/anim/AnimTypes.h"
+#include "platform/world/NavSystem.h"
+#include "platform/world/PhysicsSystem.h"
+#include "platform/world/WorldTypes.h"
 
 namespace sf::app {
 
@@ -11,6 +14,9 @@ void installGame() {
     // The runtime's facilities: their component types and their per-frame systems.
     registerTypeRegistration(registerAnimTypes);
     registerSystemFactory(makeAnimatorSystem);
+    registerTypeRegistration(registerWorldTypes);
+    registerSystemFactory(&makePhysicsSystem);
+    registerSystemFactory(&makeNavSystem);
     // The game's subsystems.
     registerTypeRegistration(game::registerCoreTypes);
 }

@@ -1,0 +1,95 @@
+#pragma once
+// Colliders on scene objects. While its object is active and the component enabled, a
+// collider has a body in the runtime's PhysicsSystem whose pose follows the object's world
+// transform (synced before every physics step); deactivating, disabling or destroying it takes
+// the body out, and every trigger it was inside is told onBodyLeft at once.
+//
+// Trigger contacts are delivered as onBodyEntered / onBodyStays / onBodyLeft(Collider& other)
+// to every active, enabled component of both objects of the pair.
+#include <cstdint>
+
+#include "platform/math/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/Component.h"
+
+namespace sf {
+
+namespace physics { class PhysicsWorld; }
+class PhysicsSystem;
+
+class Collider : public Component {
+public:
+    // The body in the collision world; 0 while inactive or without a PhysicsSystem.
+    physics::ColliderId colliderId() const { return id_; }
+    
+    void onActivated();
+    void onDeactivated();
+    static void describe(TypeBuilder<Collider>&) {}
+
+protected:
+    virtual physics::ColliderId createBody(physics::PhysicsWorld& world, std::uint64_t userValue) = 0;
+    virtual void syncPose(physics::PhysicsWorld& world);
+    physics::ColliderId id_{};
+    PhysicsSystem* system_ = nullptr;
+
+private:
+    friend class PhysicsSystem;
+};
+
+// Box, sphere and capsule colliders share these designer fields.
+class ShapeCollider : public Collider {
+public:
+    Vec3 center{};         // local offset of the shape
+    bool isTrigger = false;
+    bool isStatic = false;  // solid furniture placed once; otherwise a Moving body
+
+protected:
+    virtual physics::ColliderShape shape() const = 0;
+    physics::ColliderId createBody(physics::PhysicsWorld& world, std::uint64_t userValue) override;
+    // Also applies field edits made while active (components added by code get their
+    // fields after activation).
+    void syncPose(physics::PhysicsWorld& world) override;
+
+private:
+    physics::ColliderShape applied_{};
+    bool appliedTrigger_ = false;
+    bool appliedStatic_ = false;
+};
+
+class BoxCollider : public ShapeCollider {
+public:
+    Vec3 size{1, 1, 1};  // full extents, local units
+    static void describe(TypeBuilder<BoxCollider>& t);
+
+protected:
+    physics::ColliderShape shape() const override;
+};
+
+class SphereCollider : public ShapeCollider {
+public:
+    float radius = 0.5f;
+    static void describe(TypeBuilder<SphereCollider>& t);
+
+protected:
+    physics::ColliderShape shape() const override;
+};
+
+enum class CapsuleDirection : std::int32_t { X = 0, Y = 1, Z = 2 };
+
+class CapsuleCollider : public ShapeCollider {
+public:
+    float radius = 0.5f;
+    float height = 2.0f;  // total, caps included
+    CapsuleDirection direction = CapsuleDirection::Y;
+    static void describe(TypeBuilder<CapsuleCollider>& t);
+
+protected:
+    physics::ColliderShape shape() const override;
+};
+
+template <>
+struct EnumNames<CapsuleDirection> {
+    static std::vector<std::pair<std::string, int>> values() { return {{"X", 0}, {"Y", 1}, {"Z", 2}}; }
+};
+
+}  // namespace sf

@@ -1,0 +1,53 @@
+#pragma once
+// A character that walks on the navigation mesh. While active it is an agent of the runtime's
+// NavSystem, which moves it in the navigation step and writes its position (and, with
+// updateRotation, its facing) into the object's transform. Setting the object's position by
+// hand between steps is honoured as a warp. Without a mesh near the object (no NavSystem, or
+// the mesh is not built yet) the agent waits and joins the crowd at a later step.
+#include "platform/math/Math.h"
+#include "platform/nav/Crowd.h"
+#include "platform/scene/Component.h"
+
+namespace sf {
+
+class NavSystem;
+
+class NavAgent : public Component {
+public:
+    float speed = 3.5f;             // units/s
+    float acceleration = 8.0f;      // units/s^2
+    float angularSpeed = 120.0f;    // degrees/s
+    float stoppingDistance = 0.0f;  // units (at least 1 cm is used)
+    float radius = 0.5f;            // units; at most 0.8
+    float height = 2.0f;            // units
+    bool updateRotation = true;
+
+    // Cheap when called every frame with the same target. False when no mesh is near it.
+    bool SetDestination(Vec3 target);
+    void Stop();
+    // Moves the agent (and its object) to the mesh point nearest to `position`.
+    bool Warp(Vec3 position);
+
+    float remainingDistance() const;
+    bool hasPath() const;
+    bool arrived() const;
+    Vec3 velocity() const;
+    bool onCrowd() const { return bool(id_); }  // joined the crowd (a mesh was near)
+
+    void onActivated();
+    void onDeactivated();
+    static void describe(TypeBuilder<NavAgent>& t);
+
+private:
+    friend class NavSystem;
+    nav::AgentParams params() const;
+
+    NavSystem* system_ = nullptr;  // set while active
+    nav::AgentId id_{};
+    nav::AgentParams applied_{};
+    Vec3 written_{};               // object position the system wrote last
+    bool hasDestination_ = false;  // kept for an agent that has not joined the crowd yet
+    Vec3 destination_{};
+};
+
+}  // namespace sf

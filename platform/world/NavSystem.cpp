@@ -1,0 +1,107 @@
+#include "platform/world/NavSystem.h"
+
+#include <algorithm>
+
+#include "platform/world/NavAgent.h"
+#include "platform/world/NavShape.h"
+
+namespace sf {
+
+namespace {
+// A hand-placed object further than this from where the system put it is warped.
+constexpr float kPlacedThreshold = 1e-3f;
+}  // namespace
+
+NavSystem::NavSystem(Runtime& rt, const nav::NavMeshSettings& settings, const nav::CrowdSettings& crowd)
+    : rt_(rt), mesh_(settings), crowd_(mesh_, crowd) {
+    agents_.reserve(64);
+}
+
+NavSystem::~NavSystem() {
+    // The session frees the objects first; in other orders the agents must not call back.
+    for (const Ref<NavAgent>& r : agents_)
+        if (NavAgent* a = r.get()) {
+            a->system_ = nullptr;
+            a->id_ = {};
+        }
+}
+
+bool NavSystem::rebuild() {
+    mesh_.clearShapes();
+    std::vector<NavShape*> shapes;
+    rt_.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        shapes.clear();
+        o.getComponents<NavShape>(shapes);
+        for (NavShape* s : shapes) {
+            if (!s->isActiveAndEnabled()) continue;
+            nav::NavBox b = s->worldBox();
+            if (s->walkable()) mesh_.addWalkable(b);
+            else mesh_.addObstacle(b);
+        }
+    });
+    dirty_ = false;
+    bool ok = mesh_.build();
+    for (const Ref<NavAgent>& r : agents_)
+        if (NavAgent* a = r.get(); a && !a->id_) join(*a);
+    return ok;
+}
+
+void NavSystem::sceneLoaded(int) { rebuild(); }
+
+bool NavSystem::join(NavAgent& a) {
+    SceneObject& o = a.object();
+    a.applied_ = a.params();
+    a.id_ = crowd_.addAgent(o.position(), a.applied_, o.eulerAngles().y);
+    if (!a.id_) return false;
+    if (a.hasDestination_) crowd_.setDestination(a.id_, a.destination_);
+    o.setPosition(crowd_.position(a.id_));
+    a.written_ = o.position();
+    return true;
+}
+
+void NavSystem::addAgent(NavAgent& a) {
+    if (a.system_ == this) return;
+    a.system_ = this;
+    a.id_ = {};
+    agents_.emplace_back(&a);
+    if (!dirty_) join(a);
+}
+
+void NavSystem::removeAgent(NavAgent& a) {
+    if (a.system_ != this) return;
+    crowd_.removeAgent(a.id_);
+    a.id_ = {};
+    a.system_ = nullptr;
+    agents_.erase(std::remove(agents_.begin(), agents_.end(), Ref<NavAgent>(a)), agents_.end());
+}
+
+void NavSystem::navigation(float dt) {
+    if (dirty_) rebuild();
+    for (const Ref<NavAgent>& r : agents_) {
+        NavAgent* a = r.get();
+        if (!a || (!a->id_ && !join(*a))) continue;
+        nav::AgentParams p = a->params();
+        const nav::AgentParams& q = a->applied_;
+        if (p.radius != q.radius || p.height != q.height || p.maxSpeed != q.maxSpeed ||
+            p.maxAcceleration != q.maxAcceleration || p.stoppingDistance != q.stoppingDistance ||
+            p.angularSpeed != q.angularSpeed) {
+            if (crowd_.setParams(a->id_, p)) a->applied_ = p;
+        }
+        Vec3 at = a->object().position();
+        if (distance(at, a->written_) > kPlacedThreshold) crowd_.warp(a->id_, at);
+    }
+    crowd_.update(dt);
+    for (const Ref<NavAgent>& r : agents_) {
+        NavAgent* a = r.get();
+        if (!a || !a->id_) continue;
+        SceneObject& o = a->object();
+        o.setPosition(crowd_.position(a->id_));
+        if (a->updateRotation) o.setRotation(crowd_.facing(a->id_));
+        a->written_ = o.position();
+    }
+}
+
+std::unique_ptr<RuntimeSystem> makeNavSystem(Runtime& rt) { return std::make_unique<NavSystem>(rt); }
+
+}  // namespace sf

@@ -1,0 +1,53 @@
+#pragma once
+// The collision world of one runtime. Before each fixed step it syncs every active collider's
+// pose from its object; after it, it delivers the step's trigger contacts to the components
+// of both objects (see Collider.h) and traces enters and leaves.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Runtime.h"
+
+namespace sf {
+
+class Collider;
+
+class PhysicsSystem : public RuntimeSystem {
+public:
+    explicit PhysicsSystem(Runtime& rt);
+    ~PhysicsSystem() override;
+
+    physics::PhysicsWorld& world() { return world_; }
+    // The component owning a body, or null (stale id, or a body not made by a component).
+    Collider* colliderOf(physics::ColliderId id) const;
+
+    void physicsStep(float dt) override;
+
+    // Called by Collider on activation / deactivation.
+    void attach(Collider& c);
+    void detach(Collider& c);
+
+private:
+    // A trigger pair that has been told Enter and not yet Leave.
+    struct Contact {
+        physics::ColliderId trigger, other;
+    };
+    enum Phase { Entered = 0, Stays = 1, Left = 2 };
+    void deliver(Phase phase, Collider& trigger, Collider& other);
+    void tellObject(Phase phase, SceneObject& obj, Collider& other);
+    long findContact(physics::ColliderId trigger, physics::ColliderId other) const;
+
+    Runtime& rt_;
+    physics::PhysicsWorld world_;
+    // With a body; each detaches itself on deactivation. Refs, because the runtime frees its
+    // objects without hooks when it goes, before or after this system.
+    std::vector<Ref<Collider>> colliders_;
+    std::vector<Contact> contacts_;
+    std::vector<Ref<Component>> listeners_;  // scratch for one delivery
+};
+
+// For registerSystemFactory.
+std::unique_ptr<RuntimeSystem> makePhysicsSystem(Runtime& rt);
+
+}  // namespace sf
