@@ -64,7 +64,7 @@ private:
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
     bool destroyPending_ = false;
-    bool created_ = false;        // onCreated ran
+    bool created_ = false;        // onCreated ran and onDestroyed has not
     bool active_ = false;         // onActivated ran without a matching onDeactivated
     bool started_ = false;        // onFirstFrame ran
     bool startQueued_ = false;

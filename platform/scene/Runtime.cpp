@@ -11,6 +11,8 @@ namespace sf {
 
 namespace {
 Runtime* gCurrent = nullptr;
+// Newest live runtime; each one's previousCurrent_ links to the next older live one.
+Runtime* gNewest = nullptr;
 // Game time and frame comparisons allow for float rounding of accumulated frame durations:
 // 18 frames of 1/60 s count as 0.3 s.
 constexpr double kTimeEpsilon = 1e-5;
@@ -41,7 +43,8 @@ uint64_t currentFrame() { return gCurrent ? gCurrent->frameCount() : 0; }
 }  // namespace detail
 
 Runtime::Runtime() {
-    previousCurrent_ = gCurrent;
+    previousCurrent_ = gNewest;
+    gNewest = this;
     gCurrent = this;
     routines_.resize(1);  // slot 0 is "none"
     timers_.resize(1);
@@ -56,7 +59,17 @@ Runtime::~Runtime() {
     routines_.clear();
     roots_.clear();
     owned_.clear();
-    if (gCurrent == this) gCurrent = previousCurrent_;
+    // Unlink from the live list, which may die in any order, so current() never names a dead one.
+    if (gNewest == this) {
+        gNewest = previousCurrent_;
+    } else {
+        for (Runtime* r = gNewest; r; r = r->previousCurrent_)
+            if (r->previousCurrent_ == this) {
+                r->previousCurrent_ = previousCurrent_;
+                break;
+            }
+    }
+    if (gCurrent == this) gCurrent = gNewest;
 }
 
 Runtime* Runtime::current() { return gCurrent; }
@@ -605,7 +618,10 @@ void Runtime::freeObject(SceneObject* o) {
             unlistHook(*c, HookPhysicsStep);
             if (c->routineCount_) stopRoutinesOf(*c);
             if (c->timerCount_) stopTimersOf(*c);
-            if (c->created_ && !c->destroyPending_) {
+            // created_ is cleared when onDestroyed is called, so that it runs once even for a
+            // component that destroy(Component*) queued and whose object goes first.
+            if (c->created_) {
+                c->created_ = false;
                 c->destroyPending_ = true;
                 if (auto fn = c->type_->hooks[HookDestroyed]) fn(c);
             }
@@ -645,8 +661,11 @@ void Runtime::flushDestroyed() {
                 if (!c) continue;
                 if (c->routineCount_) stopRoutinesOf(*c);
                 if (c->timerCount_) stopTimersOf(*c);
-                if (c->created_)
+                if (c->created_) {
+                    c->created_ = false;
                     if (auto fn = c->type_->hooks[HookDestroyed]) fn(c);
+                    if (!ref.get()) continue;  // the hook freed its own object
+                }
                 auto& list = c->object_->components_;
                 list.erase(std::find(list.begin(), list.end(), c));
                 delete c;
@@ -811,9 +830,16 @@ std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(RoutineCoro 
     p.wait = WaitKind::Done;
     if (p.parent) {
         RoutineCoro parent = p.parent;
+        if (p.error) {
+            // A failure ends the whole routine: hand it to the outermost one and resume none of
+            // the awaiting ones (the scheduler reports it and frees the frames).
+            RoutineCoro top = parent;
+            while (top.promise().parent) top = top.promise().parent;
+            if (!top.promise().error) top.promise().error = p.error;
+            return std::noop_coroutine();
+        }
         parent.promise().child = {};
         parent.promise().wait = WaitKind::None;
-        if (p.error && !parent.promise().error) parent.promise().error = p.error;
         return parent;
     }
     return std::noop_coroutine();

@@ -1,0 +1,106 @@
+// Costs of the runtime core: the per-frame walk, routine resumption and template cloning.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/scene/Runtime.h"
+#include "platform/scene/Template.h"
+
+namespace sf {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Ticker : Component {
+    int frames = 0;
+    void onFrame() { ++frames; }
+};
+
+struct Host : Component {};
+
+struct Part : Component {
+    Ref<SceneObject> anchor;
+    Ref<Part> next;
+    float weight = 1;
+    int frames = 0;
+    void onFrame() { ++frames; }
+    static void describe(TypeBuilder<Part>& b) {
+        b.field<&Part::anchor>("anchor");
+        b.field<&Part::next>("next");
+        b.field<&Part::weight>("weight");
+    }
+};
+
+Routine waitOneFrameForever() {
+    for (;;) co_await nextFrame();
+}
+
+// One frame of a scene of N components that use onFrame.
+void FrameOfOnFrameComponents(benchmark::State& state) {
+    Runtime rt;
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) rt.createObject("t")->addComponent<Ticker>();
+    for (int i = 0; i < 3; ++i) rt.frame(kFrame);
+    for (auto _ : state) rt.frame(kFrame);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(FrameOfOnFrameComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One frame with N live routines, each resumed once and waiting for the next frame.
+void FrameOfWaitingRoutines(benchmark::State& state) {
+    Runtime rt;
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) rt.createObject("h")->addComponent<Host>()->startRoutine(waitOneFrameForever());
+    for (int i = 0; i < 3; ++i) rt.frame(kFrame);
+    for (auto _ : state) rt.frame(kFrame);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(FrameOfWaitingRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A template of 10 objects (a root with a chain of 9 descendants), each with a component
+// that links the root and the next part.
+Template* makeTemplate(Runtime& rt) {
+    SceneObject* root = rt.createTemplateObject("crate");
+    std::vector<Part*> parts{root->addComponent<Part>()};
+    SceneObject* parent = root;
+    for (int i = 1; i < 10; ++i) {
+        parent = rt.createTemplateObject("part", parent);
+        parts.push_back(parent->addComponent<Part>());
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        parts[i]->anchor = root;
+        parts[i]->next = parts[(i + 1) % parts.size()];
+    }
+    return new Template("crate.template", root);
+}
+
+void InstantiateAndDestroyTemplate(benchmark::State& state) {
+    Runtime rt;
+    Template* t = makeTemplate(rt);
+    for (auto _ : state) {
+        SceneObject* o = rt.instantiate(*t);
+        benchmark::DoNotOptimize(o);
+        rt.destroyImmediate(o);
+    }
+    state.SetItemsProcessed(state.iterations());
+    delete t;
+}
+BENCHMARK(InstantiateAndDestroyTemplate)->Unit(benchmark::kMicrosecond);
+
+// The same through deferred destruction, one clone per frame.
+void InstantiateAndDestroyTemplatePerFrame(benchmark::State& state) {
+    Runtime rt;
+    Template* t = makeTemplate(rt);
+    for (auto _ : state) {
+        rt.destroy(rt.instantiate(*t));
+        rt.frame(kFrame);
+    }
+    state.SetItemsProcessed(state.iterations());
+    delete t;
+}
+BENCHMARK(InstantiateAndDestroyTemplatePerFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sf
+
+BENCHMARK_MAIN();

@@ -1,0 +1,128 @@
+// Repeating timers: first call after the delay, then every period; they stop with the host.
+#include "tests/platform/scene/SceneTestSupport.h"
+
+namespace sf::scenetest {
+namespace {
+
+struct Ticking : Component {
+    std::vector<uint64_t> calls;  // frame of each call
+    void tick() { calls.push_back(runtime().frameCount()); }
+    void setLevel(int) {}
+    static void describe(TypeBuilder<Ticking>& b) {
+        b.operation<&Ticking::tick>("Tick");
+        b.operation<&Ticking::setLevel>("SetLevel");
+    }
+};
+
+using Frames = std::vector<uint64_t>;
+
+class Timers : public SceneTest {
+protected:
+    Ticking* ticking(SceneObject* parent = nullptr) { return rt.createObject("t", parent)->addComponent<Ticking>(); }
+};
+
+TEST_F(Timers, FirstCallAfterTheDelayThenEveryPeriod) {
+    Ticking* t = ticking();
+    TimerHandle h = t->invokeRepeating<&Ticking::tick>(0.5f, 0.25f);
+    EXPECT_TRUE(h);
+    frames(80);
+    EXPECT_EQ(t->calls, (Frames{30, 45, 60, 75}));
+
+    // Started later, through a plain function.
+    Ticking* u = ticking();
+    u->startTimer(0.1f, 0.1f, [](Component& c) { static_cast<Ticking&>(c).tick(); });
+    frames(25);  // frames 81..105; the timer started at game time 80/60
+    EXPECT_EQ(u->calls, (Frames{86, 92, 98, 104}));
+}
+
+TEST_F(Timers, ByOperationName) {
+    Ticking* t = ticking();
+    EXPECT_TRUE(t->invokeRepeating("Tick", 0.1f, 0.2f));
+    EXPECT_FALSE(t->invokeRepeating("SetLevel", 0.1f, 0.2f));  // takes an argument
+    EXPECT_FALSE(t->invokeRepeating("NoSuchThing", 0.1f, 0.2f));
+    frames(31);
+    EXPECT_EQ(t->calls, (Frames{6, 18, 30}));
+}
+
+TEST_F(Timers, PeriodNotAboveZeroFiresOnce) {
+    for (float period : {0.0f, -1.0f}) {
+        SCOPED_TRACE(period);
+        Ticking* t = ticking();
+        t->invokeRepeating<&Ticking::tick>(0.05f, period);
+        frames(20);
+        EXPECT_EQ(t->calls, (Frames{rt.frameCount() - 17}));
+    }
+}
+
+// A period shorter than a frame fires once per period owed, not once per frame.
+TEST_F(Timers, ShortPeriodsCatchUp) {
+    Ticking* t = ticking();
+    t->invokeRepeating<&Ticking::tick>(0, 0.005f);
+    frames(60);
+    EXPECT_NEAR(double(t->calls.size()), 200.0, 1.0);
+}
+
+TEST_F(Timers, StopWithTheHostOrOnRequest) {
+    enum class How { ObjectInactive, ParentInactive, Disabled, DestroyComponent, DestroyObject, StopHandle, CancelInvoke };
+    const std::pair<How, const char*> cases[] = {
+        {How::ObjectInactive, "object inactive"},   {How::ParentInactive, "parent inactive"},
+        {How::Disabled, "disabled"},                {How::DestroyComponent, "destroy component"},
+        {How::DestroyObject, "destroy object"},     {How::StopHandle, "stopTimer"},
+        {How::CancelInvoke, "cancelInvoke"},
+    };
+    for (auto [how, name] : cases) {
+        SCOPED_TRACE(name);
+        SceneObject* parent = rt.createObject("parent");
+        Ticking* t = ticking(parent);
+        Ref<Ticking> ref = t;
+        TimerHandle h = t->invokeRepeating<&Ticking::tick>(0, 1.0f / 30.0f);
+        t->invokeRepeating("Tick", 0, 1.0f / 30.0f);
+        Ticking* bystander = ticking();
+        bystander->invokeRepeating<&Ticking::tick>(0, 1.0f / 30.0f);
+        frames(4);
+        const size_t before = t->calls.size();
+        EXPECT_GE(before, 4u);
+        switch (how) {
+            case How::ObjectInactive: t->object().setActive(false); break;
+            case How::ParentInactive: parent->setActive(false); break;
+            case How::Disabled: t->setEnabled(false); break;
+            case How::DestroyComponent: rt.destroy(t); break;
+            case How::DestroyObject: rt.destroyImmediate(&t->object()); break;
+            case How::StopHandle:
+                t->stopTimer(h);
+                t->cancelInvoke();  // the named one has no handle
+                break;
+            case How::CancelInvoke: t->cancelInvoke(); break;
+        }
+        if (how == How::ObjectInactive) t->object().setActive(true);
+        if (how == How::ParentInactive) parent->setActive(true);
+        if (how == How::Disabled) t->setEnabled(true);
+        const size_t bystanderBefore = bystander->calls.size();
+        frames(10);
+        if (ref) {
+            EXPECT_EQ(ref->calls.size(), before);
+        }
+        EXPECT_EQ(bystander->calls.size(), bystanderBefore + 5);
+        rt.destroyImmediate(parent);
+        rt.destroyImmediate(&bystander->object());
+    }
+}
+
+// stopTimer with a handle stops only that timer, also after its slot went to a new timer.
+TEST_F(Timers, HandlesStopOnlyTheirOwnTimer) {
+    Ticking* t = ticking();
+    TimerHandle once = t->invokeRepeating<&Ticking::tick>(0, 0);
+    frames(1);
+    EXPECT_EQ(t->calls.size(), 1u);
+    TimerHandle next = t->invokeRepeating<&Ticking::tick>(0.05f, 0.1f);
+    EXPECT_EQ(next.index, once.index);
+    t->stopTimer(once);
+    frames(5);
+    EXPECT_EQ(t->calls, (Frames{1, 4}));
+    t->stopTimer(next);
+    frames(10);
+    EXPECT_EQ(t->calls, (Frames{1, 4}));
+}
+
+}  // namespace
+}  // namespace sf::scenetest
