@@ -1,6 +1,7 @@
 #include "app/shopfloor/Commands.h"
 #include "core/CoreTypes.h"
 #include "platform/anim/AnimTypes.h"
+#include "platform/tween/TweenSystem.h"
 #include "platform/world/NavSystem.h"
 #include "platform/world/PhysicsSystem.h"
 #include "platform/world/WorldTypes.h"
@@ -14,6 +15,8 @@ void installGame() {
     // The runtime's facilities: their component types and their per-frame systems.
     registerTypeRegistration(registerAnimTypes);
     registerSystemFactory(makeAnimatorSystem);
+    registerTypeRegistration(&registerTweenTypes);
+    registerSystemFactory(&makeTweenSystem);
     registerTypeRegistration(registerWorldTypes);
     registerSystemFactory(&makePhysicsSystem);
     registerSystemFactory(&makeNavSystem);

@@ -1,0 +1,573 @@
+#include "platform/tween/TweenSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "platform/scene/Assert.h"
+#include "platform/tween/detail/TweenRecord.h"
+
+namespace sf {
+
+using detail::Placement;
+using detail::TweenKind;
+using detail::TweenPool;
+using detail::TweenRecord;
+
+namespace {
+
+// Frame durations are floats summed in double; 30 frames of 1/60 s must count as 0.5 s.
+// The same allowance as the runtime's timers.
+constexpr double kTimeEpsilon = 1e-5;
+// Elapsed time that is past the end of any finite tween (kill with complete).
+constexpr double kForever = 1e18;
+
+TweenRecord& rec(uint32_t slot) { return TweenPool::get()[slot]; }
+
+bool stillAlive(uint32_t slot, uint32_t serial) {
+    const TweenRecord& r = rec(slot);
+    return r.serial == serial && !r.dead;
+}
+
+bool ownerAlive(const TweenRecord& r) { return r.owner.empty() || r.owner.get() != nullptr; }
+
+// Transform tweens are owned by the object they move.
+SceneObject& targetOf(const TweenRecord& r) { return *static_cast<SceneObject*>(r.owner.get()); }
+
+bool isRotation(TweenKind k) { return k == TweenKind::Rotate || k == TweenKind::LocalRotate; }
+bool isJump(TweenKind k) { return k == TweenKind::Jump || k == TweenKind::LocalJump; }
+
+// Seconds of all loops, the delay not included.
+double playLength(const TweenRecord& r) {
+    return r.loops < 0 ? HUGE_VAL : r.duration * double(r.loops);
+}
+
+Quat toQuat(const float* v) { return {v[0], v[1], v[2], v[3]}; }
+
+// Shortest-arc slerp that also extrapolates (Back and Elastic overshoot past 1).
+Quat slerpUnclamped(Quat a, Quat b, float t) {
+    float c = dot(a, b);
+    if (c < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        c = -c;
+    }
+    float wa, wb;
+    if (c > 0.9995f) {
+        wa = 1 - t;
+        wb = t;
+    } else {
+        float th = std::acos(std::min(c, 1.f));
+        float s = std::sin(th);
+        wa = std::sin((1 - t) * th) / s;
+        wb = std::sin(t * th) / s;
+    }
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+}
+
+// q turned k times.
+Quat quatPow(Quat q, float k) {
+    q = q.normalized();
+    if (q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
+    float half = std::acos(std::min(q.w, 1.f));
+    float s = std::sin(half);
+    if (s < 1e-6f) return Quat::identity();
+    return Quat::angleAxis(2.f * half * k * kRadToDeg, Vec3{q.x / s, q.y / s, q.z / s});
+}
+
+void write(TweenRecord& r, const float* v) {
+    switch (r.kind) {
+        case TweenKind::Move:
+        case TweenKind::Jump: targetOf(r).setPosition({v[0], v[1], v[2]}); break;
+        case TweenKind::LocalMove:
+        case TweenKind::LocalJump: targetOf(r).setLocalPosition({v[0], v[1], v[2]}); break;
+        case TweenKind::Rotate: targetOf(r).setRotation(toQuat(v)); break;
+        case TweenKind::LocalRotate: targetOf(r).setLocalRotation(toQuat(v)); break;
+        case TweenKind::RotateEuler: targetOf(r).setEulerAngles({v[0], v[1], v[2]}); break;
+        case TweenKind::LocalRotateEuler: targetOf(r).setLocalEulerAngles({v[0], v[1], v[2]}); break;
+        case TweenKind::Scale: targetOf(r).setLocalScale({v[0], v[1], v[2]}); break;
+        case TweenKind::Value: r.set(v); break;
+        case TweenKind::Sequence:
+        case TweenKind::Interval:
+        case TweenKind::Callback: break;
+    }
+}
+
+void read(TweenRecord& r, float* out) {
+    auto put = [out](Vec3 p) { out[0] = p.x, out[1] = p.y, out[2] = p.z; };
+    auto putQ = [out](Quat q) { out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w; };
+    switch (r.kind) {
+        case TweenKind::Move:
+        case TweenKind::Jump: put(targetOf(r).position()); break;
+        case TweenKind::LocalMove:
+        case TweenKind::LocalJump: put(targetOf(r).localPosition()); break;
+        case TweenKind::Rotate: putQ(targetOf(r).rotation()); break;
+        case TweenKind::LocalRotate: putQ(targetOf(r).localRotation()); break;
+        case TweenKind::RotateEuler: put(targetOf(r).eulerAngles()); break;
+        case TweenKind::LocalRotateEuler: put(targetOf(r).localEulerAngles()); break;
+        case TweenKind::Scale: put(targetOf(r).localScale()); break;
+        case TweenKind::Value: r.get(out); break;
+        case TweenKind::Sequence:
+        case TweenKind::Interval:
+        case TweenKind::Callback: break;
+    }
+}
+
+// The value at linear time fraction `lin` of a loop, eased fraction `eased`, `loop` loops of
+// Incremental offset.
+void sample(const TweenRecord& r, float lin, float eased, float loop, float* out) {
+    if (isRotation(r.kind)) {
+        Quat a = toQuat(r.from), b = toQuat(r.to);
+        Quat q = slerpUnclamped(a, b, eased);
+        if (loop > 0) q = quatPow(b * a.inverse(), loop) * q;
+        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+        return;
+    }
+    for (int i = 0; i < r.components; ++i) {
+        float d = r.to[i] - r.from[i];
+        out[i] = r.from[i] + d * eased + d * loop;
+    }
+    if (isJump(r.kind) && r.jumps > 0) {
+        float hop = lin * float(r.jumps);
+        float f = hop - std::floor(hop);
+        if (lin >= 1.f) f = 0;
+        out[1] += r.extra[0] * 4.f * f * (1.f - f);
+    }
+}
+
+// The value at t seconds into the play (before its end).
+void applyAt(TweenRecord& r, double t) {
+    double q = t * r.invDuration;
+    double k = 0, p = q;
+    if (r.loops != 1) {
+        k = std::floor(q);
+        p = q - k;
+        if (r.loops > 0 && k >= double(r.loops)) {
+            k = double(r.loops - 1);
+            p = 1;
+        }
+    }
+    p = std::clamp(p, 0.0, 1.0);
+    bool back = r.loopType == LoopType::Yoyo && (int64_t(k) & 1);
+    float lin = float(back ? 1 - p : p);
+    float v[4];
+    sample(r, lin, easeValue(r.ease, lin), r.loopType == LoopType::Incremental ? float(k) : 0.f, v);
+    write(r, v);
+}
+
+// The end of the last loop, assigned as a value rather than computed from the curve.
+void applyEnd(TweenRecord& r) {
+    int last = r.loops > 0 ? r.loops - 1 : 0;
+    if (r.loopType == LoopType::Incremental && last > 0) {
+        float v[4];
+        sample(r, 1, 1, float(last), v);
+        write(r, v);
+        return;
+    }
+    bool back = r.loopType == LoopType::Yoyo && (last & 1);
+    if (back) {
+        write(r, r.from);
+    } else if (isRotation(r.kind) && !r.relative) {
+        // Through the same setter as the Euler angles the caller named.
+        if (r.kind == TweenKind::Rotate) targetOf(r).setEulerAngles({r.extra[0], r.extra[1], r.extra[2]});
+        else targetOf(r).setLocalEulerAngles({r.extra[0], r.extra[1], r.extra[2]});
+    } else {
+        write(r, r.to);
+    }
+}
+
+}  // namespace
+
+// --- pool -----------------------------------------------------------------------------------
+
+namespace detail {
+
+uint32_t TweenPool::allocate() {
+    uint32_t slot;
+    if (freeHead_ != 0) {
+        slot = freeHead_;
+        freeHead_ = (*this)[slot].nextFree;
+    } else {
+        if (count_ >= capacity()) pages_.push_back(std::make_unique<TweenRecord[]>(size_t(1) << kPageBits));
+        slot = count_++;
+    }
+    TweenRecord& r = (*this)[slot];
+    // Rebuilt in place: the callbacks were emptied on release, and a temporary record to
+    // assign from would cost a copy of the whole thing.
+    r.~TweenRecord();
+    ::new (&r) TweenRecord;  // default-initialised: the callback buffers stay untouched
+    r.serial = nextSerial_++;
+    if (nextSerial_ == 0) nextSerial_ = 1;
+    return slot;
+}
+
+void TweenPool::release(uint32_t slot) {
+    TweenRecord& r = (*this)[slot];
+    r.onUpdate.reset();
+    r.onComplete.reset();
+    r.get.reset();
+    r.set.reset();
+    r.owner.reset();
+    r.serial = 0;
+    r.nextFree = freeHead_;
+    freeHead_ = slot;
+}
+
+TweenSystem* tweenSystemFor(Runtime& rt) {
+    TweenSystem* s = TweenSystem::of(rt);
+    if (!s) {
+        static bool warned = false;
+        if (!warned) std::fprintf(stderr, "tween: the runtime has no tween system; tweens are ignored\n");
+        warned = true;
+    }
+    return s;
+}
+
+Runtime* runtimeOf(const Object& owner) {
+    if (auto* o = dynamic_cast<const SceneObject*>(&owner)) return &o->runtime();
+    if (auto* c = dynamic_cast<const Component*>(&owner)) return &c->runtime();
+    return nullptr;
+}
+
+}  // namespace detail
+
+// --- system ---------------------------------------------------------------------------------
+
+TweenSystem::TweenSystem(Runtime& rt) : runtime_(&rt) {
+    active_.reserve(256);
+    rt.addSystem(this);
+}
+
+TweenSystem::~TweenSystem() {
+    for (uint32_t s : active_) {
+        TweenRecord& r = rec(s);
+        if (r.serial != 0 && r.parent == 0 && r.system == this) freeRecord(s);
+    }
+}
+
+TweenSystem* TweenSystem::of(Runtime& rt) { return rt.system<TweenSystem>(); }
+
+TweenRecord& TweenSystem::record(uint32_t slot) { return rec(slot); }
+
+Tween TweenSystem::handle(uint32_t slot) { return Tween::fromId((uint64_t(rec(slot).serial) << 32) | slot); }
+
+uint32_t TweenSystem::createRecord(TweenKind kind, const Object* owner, float duration) {
+    uint32_t s = TweenPool::get().allocate();
+    TweenRecord& r = rec(s);
+    r.kind = kind;
+    r.system = this;
+    if (owner) r.owner = Ref<Object>(owner);
+    r.setDuration(duration);
+    link(s);
+    active_.push_back(s);
+    ++liveCount_;
+    return s;
+}
+
+void TweenSystem::link(uint32_t s) {
+    TweenRecord& r = rec(s);
+    if (r.owner.empty()) return;
+    uint32_t i = r.owner.index();
+    if (i >= byOwner_.size()) byOwner_.resize(std::max<size_t>(i + 1, byOwner_.size() * 2), 0);
+    r.prevOwned = 0;
+    r.nextOwned = byOwner_[i];
+    if (r.nextOwned) rec(r.nextOwned).prevOwned = s;
+    byOwner_[i] = s;
+}
+
+void TweenSystem::unlink(uint32_t s) {
+    TweenRecord& r = rec(s);
+    if (r.owner.empty()) return;
+    uint32_t i = r.owner.index();
+    if (r.prevOwned) rec(r.prevOwned).nextOwned = r.nextOwned;
+    else if (i < byOwner_.size() && byOwner_[i] == s) byOwner_[i] = r.nextOwned;
+    if (r.nextOwned) rec(r.nextOwned).prevOwned = r.prevOwned;
+    r.prevOwned = r.nextOwned = 0;
+}
+
+void TweenSystem::markDead(uint32_t s) {
+    TweenRecord& r = rec(s);
+    if (r.dead) return;
+    r.dead = true;
+    unlink(s);
+    if (r.parent == 0) {
+        --liveCount_;
+        ++staleEntries_;
+    }
+    for (uint32_t c = r.firstChild; c; c = rec(c).nextSibling) markDead(c);
+}
+
+void TweenSystem::freeRecord(uint32_t s) {
+    TweenRecord& r = rec(s);
+    for (uint32_t c = r.firstChild; c;) {
+        uint32_t next = rec(c).nextSibling;
+        freeRecord(c);
+        c = next;
+    }
+    if (!r.dead) unlink(s);
+    TweenPool::get().release(s);
+}
+
+// Records are freed only here, between steps, so none disappears under a running callback.
+void TweenSystem::sweep() {
+    if (staleEntries_ == 0) return;
+    size_t w = 0;
+    for (uint32_t s : active_) {
+        TweenRecord& r = rec(s);
+        if (r.serial == 0 || r.parent != 0) continue;  // freed with its sequence, or moved into one
+        if (r.dead) {
+            freeRecord(s);
+            continue;
+        }
+        active_[w++] = s;
+    }
+    active_.resize(w);
+    staleEntries_ = 0;
+}
+
+void TweenSystem::tweens(float dt) {
+    sweep();
+    // Tweens started by callbacks in this step are appended past n and wait for the next.
+    const size_t n = active_.size();
+    for (size_t k = 0; k < n; ++k) {
+        uint32_t s = active_[k];
+        TweenRecord& r = rec(s);
+        if (r.dead || r.parent != 0 || r.serial == 0) continue;
+        seek(s, r.elapsed + double(dt));
+    }
+    sweep();
+}
+
+void TweenSystem::objectDestroyed(SceneObject& obj) {
+    auto killOwned = [this](uint32_t index) {
+        while (index < byOwner_.size() && byOwner_[index] != 0) {
+            uint32_t s = byOwner_[index];
+            if (rec(s).dead) unlink(s);  // cannot happen (killing unlinks); never spin on it
+            else markDead(s);
+        }
+    };
+    killOwned(obj.handleIndex());
+    for (Component* c : obj.components()) killOwned(c->handleIndex());
+}
+
+int TweenSystem::killTweensOf(const Object& owner, bool complete) {
+    uint32_t i = owner.handleIndex();
+    if (i >= byOwner_.size()) return 0;
+    // Completing calls back into game code, which may start tweens on the same owner: take
+    // the list as it stands first.
+    scratch_.clear();
+    Ref<Object> ref(&owner);
+    for (uint32_t s = byOwner_[i]; s; s = rec(s).nextOwned)
+        if (rec(s).owner == ref) scratch_.push_back({s, rec(s).serial});
+    int killed = 0;
+    for (auto [s, serial] : scratch_) {
+        if (!stillAlive(s, serial)) continue;
+        kill(s, complete);
+        ++killed;
+    }
+    return killed;
+}
+
+void TweenSystem::killAll() {
+    for (uint32_t s : active_) {
+        TweenRecord& r = rec(s);
+        if (r.serial != 0 && r.parent == 0) markDead(s);
+    }
+}
+
+void TweenSystem::kill(uint32_t s, bool complete) {
+    TweenRecord& r = rec(s);
+    if (r.serial == 0 || r.dead || r.completing) return;
+    if (complete && !r.finished && ownerAlive(r)) {
+        const uint32_t serial = r.serial;
+        if (r.loops < 0) r.loops = r.kind == TweenKind::Sequence ? r.loopIndex + 1 : 1;
+        if (!r.busy) {
+            seek(s, kForever);
+        } else {
+            // Called from inside this tween's own step (its update, its setter, or a child's
+            // callback): finish here without stepping it again. A further kill from the
+            // setter or the children's callbacks below is ignored.
+            r.finished = true;
+            r.completing = true;
+            bool ok = true;
+            if (r.kind == TweenKind::Sequence) ok = seekChildren(s, r.duration);
+            else if (r.kind != TweenKind::Interval && r.kind != TweenKind::Callback && r.started) applyEnd(r);
+            r.completing = false;
+            if (ok && stillAlive(s, serial)) {
+                if (r.parent == 0) markDead(s);
+                if (r.onComplete) r.onComplete();
+            }
+        }
+        if (!stillAlive(s, serial)) return;
+    }
+    markDead(s);
+}
+
+// --- advancing ------------------------------------------------------------------------------
+
+void TweenSystem::begin(uint32_t s) {
+    TweenRecord& r = rec(s);
+    r.started = true;
+    switch (r.kind) {
+        case TweenKind::Sequence:
+            if (r.parent == 0) layout(s);  // a nested one was laid out with its parent
+            return;
+        case TweenKind::Interval:
+        case TweenKind::Callback: return;
+        case TweenKind::Rotate:
+        case TweenKind::LocalRotate:
+            read(r, r.from);
+            if (r.relative) {
+                Quat q = toQuat(r.from) * Quat::euler({r.extra[0], r.extra[1], r.extra[2]});
+                r.to[0] = q.x, r.to[1] = q.y, r.to[2] = q.z, r.to[3] = q.w;
+            }
+            return;
+        default:
+            read(r, r.from);
+            if (r.relative)
+                for (int i = 0; i < r.components; ++i) r.to[i] += r.from[i];
+            return;
+    }
+}
+
+double TweenSystem::layout(uint32_t s) {
+    TweenRecord& r = rec(s);
+    if (r.kind != TweenKind::Sequence) return r.duration;
+    double end = 0, lastStart = 0;
+    for (uint32_t c = r.firstChild; c; c = rec(c).nextSibling) {
+        TweenRecord& cr = rec(c);
+        if (cr.loops < 0) cr.loops = 1;
+        double span = double(cr.delay) + layout(c) * double(cr.loops);
+        double start = cr.placement == Placement::Join ? lastStart : end;
+        if (cr.placement == Placement::Append) lastStart = start;
+        cr.startInParent = start;
+        end = std::max(end, start + span);
+    }
+    r.setDuration(end);
+    return end;
+}
+
+void TweenSystem::seek(uint32_t s, double elapsed) {
+    TweenRecord& r = rec(s);
+    if (r.dead || r.finished || r.busy) return;
+    // Records are never freed during a step, so the flag can be cleared after any callback.
+    struct Busy {
+        TweenRecord& r;
+        explicit Busy(TweenRecord& rr) : r(rr) { r.busy = true; }
+        ~Busy() { r.busy = false; }
+    } busy(r);
+    if (!ownerAlive(r)) {
+        markDead(s);
+        return;
+    }
+    r.elapsed = elapsed;
+    if (elapsed + kTimeEpsilon < double(r.delay)) return;
+    const uint32_t serial = r.serial;
+    if (!r.started) {
+        begin(s);  // a value tween's getter is game code
+        if (!stillAlive(s, serial)) return;
+    }
+    double t = std::max(0.0, elapsed - double(r.delay));
+    // A zero-length tween completes at once, endless or not.
+    bool done = r.duration <= 0 || (r.loops >= 0 && t + kTimeEpsilon >= playLength(r));
+    switch (r.kind) {
+        case TweenKind::Sequence: {
+            double d = r.duration;
+            bool ok = true;
+            if (done) {
+                // A step over several loops still plays each child's end once more.
+                if (r.loops > r.loopIndex + 1) {
+                    ok = seekChildren(s, d);
+                    if (ok) {
+                        resetChildren(s);
+                        r.loopIndex = r.loops - 1;
+                    }
+                }
+                ok = ok && seekChildren(s, d);
+            } else {
+                double k = std::floor(t / d);
+                if (k > double(r.loopIndex)) {
+                    ok = seekChildren(s, d);
+                    if (ok) {
+                        resetChildren(s);
+                        r.loopIndex = int32_t(std::min(k, 2.0e9));
+                    }
+                }
+                ok = ok && seekChildren(s, t - k * d);
+            }
+            if (!ok) return;
+            break;
+        }
+        case TweenKind::Interval:
+        case TweenKind::Callback: break;
+        default:
+            if (done) applyEnd(r);
+            else applyAt(r, t);
+    }
+    if (!stillAlive(s, serial)) return;
+    if (r.onUpdate && r.kind != TweenKind::Callback) {
+        r.onUpdate();
+        if (!stillAlive(s, serial)) return;
+    }
+    if (done) finish(s);
+}
+
+bool TweenSystem::seekChildren(uint32_t s, double time) {
+    const uint32_t serial = rec(s).serial;
+    for (uint32_t c = rec(s).firstChild; c;) {
+        TweenRecord& cr = rec(c);
+        uint32_t next = cr.nextSibling;
+        if (!cr.dead && !cr.finished && time + kTimeEpsilon >= cr.startInParent) seek(c, time - cr.startInParent);
+        if (!stillAlive(s, serial)) return false;
+        c = next;
+    }
+    return true;
+}
+
+void TweenSystem::resetChildren(uint32_t s) {
+    for (uint32_t c = rec(s).firstChild; c; c = rec(c).nextSibling) {
+        TweenRecord& cr = rec(c);
+        cr.finished = false;
+        cr.elapsed = 0;
+        cr.loopIndex = 0;
+        if (cr.kind == TweenKind::Sequence) resetChildren(c);
+    }
+}
+
+void TweenSystem::finish(uint32_t s) {
+    TweenRecord& r = rec(s);
+    r.finished = true;
+    if (r.parent == 0) markDead(s);  // before the callback, so that it sees the tween as over
+    if (r.onComplete) r.onComplete();
+}
+
+void TweenSystem::addToSequence(uint32_t seq, uint32_t child, bool join) {
+    TweenRecord& q = rec(seq);
+    TweenRecord& c = rec(child);
+    SF_ASSERT(!q.started, "append to a sequence that has started playing");
+    SF_ASSERT(c.system == this, "append of a tween from another runtime");
+    SF_ASSERT(!c.started && c.elapsed == 0, "append of a tween that has already been advanced");
+    SF_ASSERT(c.parent == 0, "append of a tween that is already in a sequence");
+    for (uint32_t p = seq; p; p = rec(p).parent) SF_ASSERT(p != child, "append of a sequence into itself");
+    c.parent = seq;
+    c.placement = join ? Placement::Join : Placement::Append;
+    if (q.lastChild) rec(q.lastChild).nextSibling = child;
+    else q.firstChild = child;
+    q.lastChild = child;
+    --liveCount_;
+    ++staleEntries_;
+}
+
+// --- free functions -------------------------------------------------------------------------
+
+int killTweensOf(const Object& owner, bool complete) {
+    Runtime* rt = detail::runtimeOf(owner);
+    TweenSystem* sys = rt ? TweenSystem::of(*rt) : nullptr;
+    return sys ? sys->killTweensOf(owner, complete) : 0;
+}
+
+std::unique_ptr<RuntimeSystem> makeTweenSystem(Runtime& rt) { return std::make_unique<TweenSystem>(rt); }
+
+void registerTweenTypes() { typeOf<TweenSettings>(); }
+
+}  // namespace sf

@@ -1,0 +1,58 @@
+#include "platform/ui/Slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/RectTransform.h"
+
+namespace sf {
+
+void Slider::describe(TypeBuilder<Slider>& t) {
+    t.field<&Slider::minValue>("minValue");
+    t.field<&Slider::maxValue>("maxValue");
+    t.field<&Slider::value_>("value");
+    t.field<&Slider::wholeNumbers>("wholeNumbers");
+    t.field<&Slider::direction>("direction");
+    t.field<&Slider::fillRect>("fillRect");
+    t.field<&Slider::handleRect>("handleRect");
+    t.operation<&Slider::setValue>("SetValue");
+}
+
+float Slider::clampValue(float v) const {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    if (wholeNumbers) v = std::round(v);
+    return std::clamp(v, lo, hi);
+}
+
+float Slider::value() const { return clampValue(value_); }
+
+void Slider::setValue(float v) {
+    value_ = clampValue(v);
+    updateVisuals();
+}
+
+float Slider::normalizedValue() const {
+    float range = maxValue - minValue;
+    if (std::fabs(range) < 1e-12f) return 0;
+    return clamp01((value() - minValue) / range);
+}
+
+void Slider::setNormalizedValue(float n) { setValue(minValue + (maxValue - minValue) * clamp01(n)); }
+
+void Slider::updateVisuals() {
+    float n = normalizedValue();
+    bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    auto axis = [vertical](Vec2& v) -> float& { return vertical ? v.y : v.x; };
+    if (RectTransform* fill = fillRect.get()) {
+        axis(fill->anchorMin) = reversed ? 1 - n : 0;
+        axis(fill->anchorMax) = reversed ? 1 : n;
+    }
+    if (RectTransform* handle = handleRect.get()) {
+        float at = reversed ? 1 - n : n;
+        axis(handle->anchorMin) = at;
+        axis(handle->anchorMax) = at;
+    }
+}
+
+}  // namespace sf

@@ -1,0 +1,55 @@
+#pragma once
+// A value between minValue and maxValue shown by a fill rect (and an optional handle): the
+// fill's anchors along the slider's direction cover the normalised value, so a fill that
+// stretches over its parent with a zero size delta shows exactly that fraction.
+//
+// value() is always in range: a value written by content or by setValue is clamped (and
+// rounded for wholeNumbers) when read. The fill follows at the next layout (every frame's
+// end, or a paint) and at once after setValue.
+#include <string>
+#include <vector>
+
+#include "platform/scene/Component.h"
+
+namespace sf {
+
+class RectTransform;
+
+enum class SliderDirection : int32_t { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+
+}  // namespace sf
+
+template <>
+struct sf::EnumNames<sf::SliderDirection> {
+    static std::vector<std::pair<std::string, int>> values() {
+        return {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}};
+    }
+};
+
+namespace sf {
+
+class Slider : public Component {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    SliderDirection direction = SliderDirection::LeftToRight;
+    Ref<RectTransform> fillRect;
+    Ref<RectTransform> handleRect;  // optional
+
+    static void describe(TypeBuilder<Slider>& t);
+
+    float value() const;
+    void setValue(float v);
+    // 0 at minValue, 1 at maxValue; 0 when the range is empty.
+    float normalizedValue() const;
+    void setNormalizedValue(float n);
+    // Moves the fill's and handle's anchors to the value.
+    void updateVisuals();
+
+private:
+    float clampValue(float v) const;
+    float value_ = 0;
+};
+
+}  // namespace sf

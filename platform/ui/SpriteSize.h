@@ -1,0 +1,26 @@
+#pragma once
+// Pixel sizes of sprite files, read from the PNG header only (no decoding), cached per path.
+#include <string>
+#include <unordered_map>
+
+#include "platform/math/Math.h"
+
+namespace sf {
+
+// Width and height from a PNG file's header; false if the file is missing or not a PNG.
+bool readPngSize(const std::string& file, int& width, int& height);
+
+class SpriteSizeCache {
+public:
+    // Sprite paths are relative to this folder (the content folder).
+    void setContentDir(std::string dir);
+    const std::string& contentDir() const { return dir_; }
+    // False for an empty path or an unreadable file (remembered until the folder changes).
+    bool size(const std::string& spritePath, Vec2& out);
+
+private:
+    std::string dir_ = "content";
+    std::unordered_map<std::string, Vec2> sizes_;  // {0, 0}: unreadable
+};
+
+}  // namespace sf

@@ -1,0 +1,209 @@
+#include "platform/ui/UiLayout.h"
+
+#include <algorithm>
+
+#include "platform/scene/Runtime.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/VerticalLayout.h"
+
+namespace sf {
+
+Canvas* rootCanvasOf(const SceneObject& obj) {
+    Canvas* root = nullptr;
+    for (const SceneObject* o = &obj; o; o = o->parent())
+        for (Component* c : o->components())
+            if (auto* cv = dynamic_cast<Canvas*>(c); cv && !c->destroyPending() && cv->isActiveAndEnabled()) {
+                root = cv;
+                break;
+            }
+    return root;
+}
+
+Vec2 uiScreenSize(Runtime& rt) {
+    UiSystem* ui = rt.system<UiSystem>();
+    return ui ? ui->screenSize() : kDefaultScreenSize;
+}
+
+UiPlacement canvasPlacement(Canvas& canvas, Vec2 screen) {
+    UiPlacement p;
+    p.canvas = &canvas;
+    p.layoutRect = canvas.rect(screen);
+    p.drawnRect = p.layoutRect;
+    return p;
+}
+
+UiPlacement childPlacement(const UiPlacement& parent, const SceneObject& child) {
+    UiPlacement p;
+    p.canvas = parent.canvas;
+    p.parentFrame = parent.localFrame;
+    Vec2 pivot{0.5f, 0.5f};
+    if (const RectTransform* rt = child.getComponent<RectTransform>()) {
+        p.layoutRect = rt->rectIn(parent.layoutRect);
+        pivot = rt->pivot;
+    } else {
+        Vec3 l = child.localPosition();
+        p.layoutRect = {parent.layoutRect.min + Vec2{l.x, l.y}, parent.layoutRect.max + Vec2{l.x, l.y}};
+    }
+    // Own scale s about the pivot point q: p -> s * p + q * (1 - s), then the parent's frame.
+    Vec2 q = p.layoutRect.min + Vec2{p.layoutRect.width() * pivot.x, p.layoutRect.height() * pivot.y};
+    Vec3 s3 = child.localScale();
+    Vec2 s{s3.x, s3.y};
+    const UiFrame& f = parent.localFrame;
+    p.localFrame.scale = {f.scale.x * s.x, f.scale.y * s.y};
+    p.localFrame.offset = {f.scale.x * q.x * (1 - s.x) + f.offset.x, f.scale.y * q.y * (1 - s.y) + f.offset.y};
+    p.drawnRect = p.localFrame.apply(p.layoutRect);
+    return p;
+}
+
+namespace {
+bool placeUnder(const SceneObject& obj, Canvas& root, Vec2 screen, UiPlacement& out) {
+    if (&obj == &root.object()) {
+        out = canvasPlacement(root, screen);
+        return true;
+    }
+    UiPlacement parent;
+    if (!obj.parent() || !placeUnder(*obj.parent(), root, screen, parent)) return false;
+    out = childPlacement(parent, obj);
+    return true;
+}
+}  // namespace
+
+bool placeElement(const SceneObject& obj, Vec2 screen, UiPlacement& out) {
+    Canvas* root = rootCanvasOf(obj);
+    return root && placeUnder(obj, *root, screen, out);
+}
+
+bool placeElement(const SceneObject& obj, UiPlacement& out) {
+    return placeElement(obj, uiScreenSize(obj.runtime()), out);
+}
+
+bool canvasRectOf(const SceneObject& obj, CanvasRect& out) {
+    UiPlacement p;
+    if (!placeElement(obj, p)) return false;
+    out = p.drawnRect;
+    return true;
+}
+
+// --- layout pass ----------------------------------------------------------------------------
+
+void UiLayoutPass::run(Runtime& rt, Vec2 screen) {
+    canvases_.clear();
+    nodes_.clear();
+    viewports_.clear();
+    for (Canvas* c : Canvas::activeCanvases()) {
+        if (&c->runtime() != &rt || c->destroyPending()) continue;
+        if (c->object().parent() && rootCanvasOf(*c->object().parent())) continue;  // nested: an element
+        UiCanvasEntry e;
+        e.canvas = c;
+        e.rect = c->rect(screen);
+        e.scaleFactor = c->scaleFactor(screen);
+        canvases_.push_back(e);
+    }
+    // Insertion sort: stable, allocation-free, and there are few canvases.
+    auto before = [](const UiCanvasEntry& a, const UiCanvasEntry& b) {
+        bool aw = a.canvas->worldSpace(), bw = b.canvas->worldSpace();
+        if (aw != bw) return aw;
+        return a.canvas->sortOrder < b.canvas->sortOrder;
+    };
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j) std::swap(canvases_[j], canvases_[j - 1]);
+
+    for (size_t i = 0; i < canvases_.size(); ++i) {
+        canvases_[i].firstNode = int(nodes_.size());
+        UiPlacement root = canvasPlacement(*canvases_[i].canvas, screen);
+        visit(canvases_[i].canvas->object(), -1, int(i), root, false, {});
+        canvases_[i].endNode = int(nodes_.size());
+    }
+}
+
+void UiLayoutPass::visit(SceneObject& obj, int parent, int canvasIndex, const UiPlacement& parentPlace, bool clipped,
+                         const CanvasRect& clip) {
+    static const TypeInfo& rectType = typeOf<RectTransform>();
+    static const TypeInfo& imageType = typeOf<Image>();
+    static const TypeInfo& labelType = typeOf<TextLabel>();
+    static const TypeInfo& layoutType = typeOf<VerticalLayout>();
+    static const TypeInfo& sliderType = typeOf<Slider>();
+    static const TypeInfo& scrollType = typeOf<ScrollView>();
+    static const TypeInfo& buttonType = typeOf<Button>();
+
+    UiNode node;
+    node.object = &obj;
+    node.canvas = canvasIndex;
+    node.parent = parent;
+    node.clipped = clipped;
+    node.clip = clip;
+    bool clipsChildren = false;
+    // Components first: a vertical layout may resize this element, and sliders, scroll views
+    // and buttons move or tint what lies below.
+    for (Component* c : obj.components()) {
+        if (c->destroyPending()) continue;
+        const TypeInfo& t = c->type();
+        if (t.isA(rectType)) {
+            clipsChildren |= static_cast<RectTransform*>(c)->clipChildren;
+            continue;
+        }
+        if (!c->enabled()) continue;
+        if (t.isA(imageType)) {
+            auto* img = static_cast<Image*>(c);
+            if (!node.image) node.image = img;
+            node.hitTarget |= img->raycastTarget;
+        } else if (t.isA(labelType)) {
+            auto* label = static_cast<TextLabel*>(c);
+            if (!node.label) node.label = label;
+            node.hitTarget |= label->raycastTarget;
+        } else if (t.isA(layoutType)) {
+            static_cast<VerticalLayout*>(c)->arrange();
+        } else if (t.isA(sliderType)) {
+            static_cast<Slider*>(c)->updateVisuals();
+        } else if (t.isA(scrollType)) {
+            auto* sv = static_cast<ScrollView*>(c);
+            sv->applyPosition();
+            if (SceneObject* view = sv->viewportObject()) viewports_.push_back(view);
+        } else if (t.isA(buttonType)) {
+            static_cast<Button*>(c)->updateTint();
+        }
+        if (dynamic_cast<PointerHandler*>(c)) node.hitTarget = true;
+    }
+    if (std::find(viewports_.begin(), viewports_.end(), &obj) != viewports_.end()) clipsChildren = true;
+
+    node.place = parent < 0 ? parentPlace : childPlacement(parentPlace, obj);
+    int index = int(nodes_.size());
+    nodes_.push_back(node);
+
+    bool childClipped = clipped;
+    CanvasRect childClip = clip;
+    if (clipsChildren) {
+        childClip = clipped ? clip.intersect(node.place.drawnRect) : node.place.drawnRect;
+        childClipped = true;
+    }
+    // nodes_ grows below: pass a copy of this node's placement.
+    UiPlacement place = node.place;
+    for (SceneObject* child : obj.children()) {
+        if (!child->activeInHierarchy() || child->destroyPending()) continue;
+        visit(*child, index, canvasIndex, place, childClipped, childClip);
+    }
+}
+
+int UiLayoutPass::hitTest(Vec2 screenPoint, Vec2 screen) const {
+    for (size_t ci = canvases_.size(); ci-- > 0;) {
+        const UiCanvasEntry& e = canvases_[ci];
+        if (e.canvas->worldSpace()) continue;
+        Vec2 p = e.canvas->screenToCanvas(screenPoint, screen);
+        for (int n = e.endNode; n-- > e.firstNode;) {
+            const UiNode& node = nodes_[size_t(n)];
+            if (!node.hitTarget || node.place.drawnRect.empty() || !node.place.drawnRect.contains(p)) continue;
+            if (node.clipped && !node.clip.contains(p)) continue;
+            return n;
+        }
+    }
+    return -1;
+}
+
+}  // namespace sf

@@ -1,0 +1,96 @@
+#pragma once
+// The interface's part in the frame: pointer dispatch, a layout pass at the end of every frame
+// (so slider fills, scroll positions and button tints are current in headless runs too), and
+// the drawing walk a renderer calls.
+//
+// Pointer events (InputState::pointerEvents, screen pixels with the origin bottom-left) are
+// dispatched in the navigation step, after the frame's per-frame calls; a window that wants
+// them before game code runs calls dispatchPointerEvents() itself just before Runtime::frame,
+// and each event is still handled once. Only screen-overlay canvases take pointer input.
+//
+// The screen size is the pixel area that pointer coordinates and paint space refer to (the
+// window's letterboxed view); the window sets it, headless runs keep 1080 x 1920.
+//
+// Constructing it sets InputState::clickHandler, so the input script's
+// {"click": "Canvas/Panel/Button"} clicks the Button on that object (false when there is none,
+// or it is not interactable, or not active). The runtime does not own systems: add it with
+// rt.addSystem and remove it before destroying it while the runtime lives on.
+#include <memory>
+#include <vector>
+
+#include "platform/scene/Runtime.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/SpriteSize.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiPainter.h"
+
+namespace sf {
+
+class PointerHandler;
+
+class UiSystem : public RuntimeSystem {
+public:
+    explicit UiSystem(Runtime& rt);
+    Runtime& runtime() const { return rt_; }
+
+    Vec2 screenSize() const { return screen_; }
+    void setScreenSize(Vec2 pixels);
+    // How far (canvas units) a press on a button must move before an enclosing scroll view
+    // takes the gesture over.
+    float dragThreshold() const { return dragThreshold_; }
+    void setDragThreshold(float canvasUnits) { dragThreshold_ = canvasUnits; }
+    // Where sprite paths are read from for native sizes and preserveAspect.
+    SpriteSizeCache& sprites() { return sprites_; }
+
+    // --- input ---------------------------------------------------------------------------
+    // Handles this frame's pointer events not handled yet.
+    void dispatchPointerEvents();
+    void handlePointer(const PointerEvent& e);
+    // The topmost element under a screen point that takes or blocks presses (an image or
+    // label marked raycastTarget, or a pointer handler), or null.
+    SceneObject* elementAt(Vec2 screenPoint);
+    // The handler a press at the screen point would go to, or null.
+    Component* handlerAt(Vec2 screenPoint);
+    // The handler holding a pointer's gesture, or null.
+    Component* captureOf(int pointerId) const;
+
+    // --- drawing -------------------------------------------------------------------------
+    // A fresh layout pass (canvas placements of every visible element).
+    const UiLayoutPass& layout();
+    // Lays out and lists the draw items; `measure` sizes labels that shrink to fit.
+    void collectDrawList(std::vector<UiDrawItem>& out, UiPainter* measure = nullptr);
+    // Lays out and draws through the painter.
+    void paint(UiPainter& painter);
+
+    // RuntimeSystem
+    void navigation(float dt) override;
+    void endOfFrame() override;
+
+private:
+    struct Capture {
+        int id = 0;
+        Ref<Component> handler;
+        Ref<Canvas> canvas;
+        PointerEvent down;
+        Vec2 downPoint;        // canvas units
+        bool handOverTried = false;
+    };
+    int captureIndex(int pointerId) const;
+    Component* handlerFrom(int node) const;
+    Component* dragClaimerAbove(const Component& handler) const;
+    void press(const PointerEvent& e);
+    void drag(const PointerEvent& e);
+    void release(const PointerEvent& e);
+
+    Runtime& rt_;
+    Vec2 screen_ = kDefaultScreenSize;
+    float dragThreshold_ = 24;
+    SpriteSizeCache sprites_;
+    UiLayoutPass pass_;
+    std::vector<UiDrawItem> drawList_;
+    std::vector<Capture> captures_;
+    size_t dispatched_ = 0;
+    uint64_t laidOutFrame_ = ~uint64_t(0);
+};
+
+}  // namespace sf
