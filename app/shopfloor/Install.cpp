@@ -1,7 +1,11 @@
 #include "app/shopfloor/Commands.h"
 #include "core/CoreTypes.h"
 #include "platform/anim/AnimTypes.h"
+#include "platform/services/WorldServices.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/view/ViewTypes.h"
 #include "platform/world/NavSystem.h"
 #include "platform/world/PhysicsSystem.h"
 #include "platform/world/WorldTypes.h"
@@ -12,16 +16,26 @@ void installGame() {
     static bool done = false;
     if (done) return;
     done = true;
-    // The runtime's facilities: their component types and their per-frame systems.
-    registerTypeRegistration(registerAnimTypes);
-    registerSystemFactory(makeAnimatorSystem);
+    // The runtime's facilities: their component types and their per-frame systems. Services
+    // (screen, cameras, haptics, tracking) come first so that drawing sees their state.
+    registerTypeRegistration(&registerWorldServicesTypes);
+    for (WorldServiceFactory f : worldServicesFactories()) registerSystemFactory(f);
+    registerTypeRegistration(&registerAnimTypes);
+    registerSystemFactory(&makeAnimatorSystem);
     registerTypeRegistration(&registerTweenTypes);
     registerSystemFactory(&makeTweenSystem);
-    registerTypeRegistration(registerWorldTypes);
+    registerTypeRegistration(&registerWorldTypes);
     registerSystemFactory(&makePhysicsSystem);
     registerSystemFactory(&makeNavSystem);
+    registerTypeRegistration(&registerUiTypes);
+    registerSystemFactory([](Runtime& rt) -> std::unique_ptr<RuntimeSystem> {
+        auto ui = std::make_unique<UiSystem>(rt);
+        ui->sprites().setContentDir(defaultContentDir());
+        return ui;
+    });
+    registerTypeRegistration(&registerViewTypes);
     // The game's subsystems.
-    registerTypeRegistration(game::registerCoreTypes);
+    registerTypeRegistration(&game::registerCoreTypes);
 }
 
 }  // namespace sf::app

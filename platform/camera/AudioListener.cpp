@@ -1,0 +1,25 @@
+#include "platform/camera/AudioListener.h"
+
+#include "platform/camera/detail/ActiveList.h"
+
+namespace sf {
+
+namespace {
+using Listeners = detail::ActiveList<AudioListener>;
+}
+
+AudioListener::~AudioListener() { Listeners::remove(this); }
+void AudioListener::onActivated() { Listeners::add(this); }
+void AudioListener::onDeactivated() { Listeners::remove(this); }
+
+AudioListener* AudioListener::active(const Runtime& rt) {
+    for (AudioListener* l : Listeners::items())
+        if (&l->runtime() == &rt) return l;
+    return nullptr;
+}
+
+bool AudioListener::soundOutputEnabled(const Runtime& rt) { return active(rt) != nullptr; }
+
+void AudioListener::describe(TypeBuilder<AudioListener>& t) { t.operation<&AudioListener::SetEnabled>("SetEnabled"); }
+
+}  // namespace sf

@@ -1,0 +1,19 @@
+#include "platform/camera/CameraDirector.h"
+
+#include "platform/camera/CameraBrain.h"
+#include "platform/camera/detail/ActiveList.h"
+#include "platform/services/RuntimeService.h"
+
+namespace sf {
+
+CameraDirector& CameraDirector::of(Runtime& rt) { return serviceOf<CameraDirector>(rt); }
+
+void CameraDirector::endOfFrame() {
+    const auto& brains = detail::ActiveList<CameraBrain>::items();
+    for (size_t i = 0; i < brains.size(); ++i)
+        if (&brains[i]->runtime() == runtime_) brains[i]->step();
+}
+
+std::unique_ptr<RuntimeSystem> makeCameraDirector(Runtime& rt) { return std::make_unique<CameraDirector>(rt); }
+
+}  // namespace sf

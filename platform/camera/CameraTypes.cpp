@@ -1,0 +1,12 @@
+#include "platform/camera/CameraTypes.h"
+
+namespace sf {
+
+void registerCameraTypes() {
+    typeOf<Camera>();
+    typeOf<AudioListener>();
+    typeOf<VirtualCamera>();
+    typeOf<CameraBrain>();
+}
+
+}  // namespace sf

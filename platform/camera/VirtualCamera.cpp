@@ -1,0 +1,58 @@
+#include "platform/camera/VirtualCamera.h"
+
+#include "platform/camera/detail/ActiveList.h"
+
+namespace sf {
+
+namespace {
+using VirtualCameras = detail::ActiveList<VirtualCamera>;
+uint64_t gActivations = 0;
+}  // namespace
+
+VirtualCamera::~VirtualCamera() { VirtualCameras::remove(this); }
+
+void VirtualCamera::onActivated() {
+    activation_ = ++gActivations;
+    VirtualCameras::add(this);
+}
+
+void VirtualCamera::onDeactivated() { VirtualCameras::remove(this); }
+
+VirtualCamera* VirtualCamera::live(const Runtime& rt) {
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* v : VirtualCameras::items()) {
+        if (&v->runtime() != &rt) continue;
+        if (!best || v->priority > best->priority ||
+            (v->priority == best->priority && v->activation_ > best->activation_))
+            best = v;
+    }
+    return best;
+}
+
+CameraPose VirtualCamera::pose() const {
+    CameraPose p;
+    p.fieldOfView = fieldOfView;
+    SceneObject* f = follow.get();
+    p.position = f ? f->position() + followOffset : object().position();
+    if (SceneObject* target = lookAt.get()) {
+        Vec3 d = target->position() - p.position;
+        if (d.lengthSquared() > 1e-12f) {
+            p.rotation = Quat::lookRotation(d);
+            return p;
+        }
+    }
+    p.rotation = f ? Quat::euler(fixedRotation) : object().rotation();
+    return p;
+}
+
+void VirtualCamera::describe(TypeBuilder<VirtualCamera>& t) {
+    t.field<&VirtualCamera::priority>("priority");
+    t.field<&VirtualCamera::follow>("follow");
+    t.field<&VirtualCamera::lookAt>("lookAt");
+    t.field<&VirtualCamera::followOffset>("followOffset");
+    t.field<&VirtualCamera::fixedRotation>("fixedRotation");
+    t.field<&VirtualCamera::fieldOfView>("fieldOfView");
+    t.operation<&VirtualCamera::SetPriority>("SetPriority");
+}
+
+}  // namespace sf

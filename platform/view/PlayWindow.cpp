@@ -1,0 +1,186 @@
+#include "platform/view/PlayWindow.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+#include "platform/view/AudioOutput.h"
+#include "platform/view/InputFeed.h"
+#include "platform/view/SceneView.h"
+#include "platform/view/ViewOverlays.h"
+#include "platform/view/ViewTypes.h"
+
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/camera/Screen.h"
+#include "platform/services/WorldServices.h"
+
+namespace sf {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Runtime frame-rate request -> window pacing: -1 is "the platform's default" (60 here).
+int paceFor(int targetFrameRate) { return targetFrameRate < 0 ? 60 : targetFrameRate; }
+
+}  // namespace
+
+float clampFrameTime(double realSeconds) {
+    if (!(realSeconds > 0)) return 0;
+    return realSeconds > 0.1 ? 0.1f : float(realSeconds);
+}
+
+PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
+    exitCode = 0;
+    render::Window window;
+    render::WindowConfig wc;
+    wc.width = o.width;
+    wc.height = o.height;
+    wc.resizable = true;
+    wc.viewAspect = float(o.width) / float(o.height);
+    wc.hidden = o.startHidden;
+    if (!window.open(wc)) {
+        std::fprintf(stderr, "cannot open the window (%s): running the headless simulation instead\n",
+                     window.lastError().c_str());
+        return PlayStatus::NoWindow;
+    }
+    render::Renderer renderer;
+    if (!renderer.init(window)) {
+        std::fprintf(stderr, "cannot start the renderer (%s): running the headless simulation instead\n",
+                     renderer.lastError().c_str());
+        return PlayStatus::NoWindow;
+    }
+
+    registerViewTypes();
+    // The window draws these types, so it makes sure content may name them even in a build
+    // whose session does not register them (registration is idempotent).
+    registerUiTypes();
+    registerWorldServicesTypes();
+    GameSession session(o.sim.session);
+    if (!session.open()) {
+        exitCode = 2;
+        return PlayStatus::Done;
+    }
+    const int scene = o.sim.scene < 0 ? 0 : o.sim.scene;
+    if (!session.openScene(scene)) {
+        exitCode = 2;
+        return PlayStatus::Done;
+    }
+    Runtime& rt = session.runtime();
+    // The session normally brings its interface system; a build that does not wire one in
+    // still gets a working interface in the window.
+    std::unique_ptr<RuntimeSystem> ownUi;
+    if (!rt.system<UiSystem>()) {
+        ownUi = makeUiSystem(rt);
+        rt.addSystem(ownUi.get());
+    }
+    struct RemoveOwnUi {
+        Runtime& rt;
+        std::unique_ptr<RuntimeSystem>& s;
+        ~RemoveOwnUi() { if (s) rt.removeSystem(s.get()); }
+    } removeOwnUi{rt, ownUi};
+    SceneView view(session.content().contentDir());
+    ViewOverlays overlays(view, rt);
+    InputFeed feed;
+    // No device yet: the game has no sounds, and opening one costs a mixing thread (and
+    // noise on machines without a sound card). The mute state is kept and traced.
+    AudioOutput audio;
+
+    bool vsync = window.setVsync(rt.vSync()) && rt.vSync();
+    bool vsyncWanted = rt.vSync();
+    int fps = paceFor(rt.targetFrameRate());
+    window.setTargetFps(fps);
+    bool screenshotDone = o.screenshotAt < 0;
+    bool wasPaused = false;
+    double pauseCpu = 0;
+    Clock::time_point pauseStart{};
+    Clock::time_point last = Clock::now();
+
+    while (true) {
+        for (const render::Event& e : window.pollEvents()) {
+            const Vec2 vp = window.toViewPixels(e.position);
+            const render::Viewport v = window.viewport();
+            feed.apply(e, vp, {float(v.width), float(v.height)}, rt.input(), overlays.wantsPointer());
+            overlays.windowEvent(e);
+        }
+        if (feed.quit() || window.quitRequested()) break;
+        for (int n = feed.takeInspectorToggles(); n > 0; --n) overlays.toggleInspector();
+
+        const bool paused = feed.paused() || window.isHidden();
+        if (paused != wasPaused) {
+            wasPaused = paused;
+            audio.setSuspended(paused);
+            if (paused) {
+                pauseStart = Clock::now();
+                pauseCpu = cpuSeconds();
+            } else {
+                const double wall = std::chrono::duration<double>(Clock::now() - pauseStart).count();
+                const double cpu = cpuSeconds() - pauseCpu;
+                std::fprintf(stderr, "resumed after %.1f s hidden (%.1f%% of one core meanwhile)\n", wall,
+                             wall > 0 ? 100 * cpu / wall : 0.0);
+                last = Clock::now();  // the hidden span is no game time
+            }
+        }
+        if (paused) {
+            // Game time stands still and nothing is drawn; sleep until the window comes back.
+            window.waitEvent(300);
+            continue;
+        }
+
+        const Clock::time_point now = Clock::now();
+        const float dt = clampFrameTime(std::chrono::duration<double>(now - last).count());
+        last = now;
+        feed.updateStick(rt.input());
+        const render::Viewport vp = window.viewport();
+        const Vec2 viewSize{float(vp.width), float(vp.height)};
+        if (Screen::of(rt).size().x != viewSize.x || Screen::of(rt).size().y != viewSize.y) Screen::of(rt).setSize(viewSize);
+        if (UiSystem* ui = rt.system<UiSystem>()) {
+            if (ui->screenSize().x != viewSize.x || ui->screenSize().y != viewSize.y) ui->setScreenSize(viewSize);
+            // Presses reach buttons before game code reads the frame's input.
+            ui->dispatchPointerEvents();
+        }
+        rt.frame(dt);
+
+        if (rt.vSync() != vsyncWanted) {
+            vsyncWanted = rt.vSync();
+            vsync = window.setVsync(vsyncWanted) && vsyncWanted;
+        }
+        if (paceFor(rt.targetFrameRate()) != fps) {
+            fps = paceFor(rt.targetFrameRate());
+            window.setTargetFps(fps);
+        }
+        (void)vsync;
+        if (const bool mute = AudioOutput::listenerWantsMute(rt); mute != audio.muted()) {
+            audio.setMuted(mute);
+            rt.trace().record("audio", {{"muted", mute}});
+        }
+
+        view.setJoystick(overlays.joystick(rt, feed.joystick(0.09f * viewSize.x), viewSize));
+        overlays.beforeDraw(window, renderer, rt);
+        view.draw(rt, renderer);
+        overlays.afterDraw(window, renderer, rt);
+        if (!screenshotDone && rt.time() >= o.screenshotAt) {
+            screenshotDone = true;
+            if (renderer.screenshot(o.screenshotFile)) std::printf("screenshot %s at %.2f s\n", o.screenshotFile.c_str(), rt.time());
+            else {
+                std::fprintf(stderr, "cannot write the screenshot %s\n", o.screenshotFile.c_str());
+                exitCode = 1;
+            }
+        }
+        window.swap();
+        if (o.quitAfter >= 0 && rt.time() >= o.quitAfter) break;
+    }
+    return PlayStatus::Done;
+}
+
+}  // namespace sf

@@ -1,0 +1,31 @@
+#pragma once
+// `shopfloor play` with a window: the boot scene through a GameSession, window events into
+// the run's input, the runtime stepped with the real frame time, one SceneView frame per
+// step. Hidden or minimised, the game pauses and the loop sleeps in the window's event wait.
+#include <string>
+
+#include "platform/sim/Simulation.h"
+
+namespace sf {
+
+struct PlayOptions {
+    SimOptions sim;                // the shared options (content, scene, seed, prefs, trace)
+    double screenshotAt = -1;      // game seconds; < 0: none
+    std::string screenshotFile;
+    double quitAfter = -1;         // game seconds; < 0: until the player quits
+    int width = 540, height = 960; // window pixels; the view keeps this aspect
+    bool startHidden = false;
+};
+
+enum class PlayStatus { Done, NoWindow };
+
+// Runs until Escape, the window closing or quitAfter. NoWindow (with one line on stderr
+// saying why) when the window or its renderer cannot start; the caller falls back to the
+// headless run. `exitCode` is the process status for Done.
+PlayStatus runPlayWindow(const PlayOptions& options, int& exitCode);
+
+// The frame duration the runtime is stepped with: the real one, clamped so a stall (a
+// breakpoint, a slow disk) does not become one huge physics catch-up.
+float clampFrameTime(double realSeconds);
+
+}  // namespace sf
