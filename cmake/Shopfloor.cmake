@@ -11,9 +11,13 @@ endfunction()
 
 # Every subfolder of the current folder that has a CMakeLists.txt.
 function(sf_add_all_subdirs)
+  cmake_parse_arguments(A "" "" "EXCLUDE" ${ARGN})
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})
+    if(child IN_LIST A_EXCLUDE)
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()

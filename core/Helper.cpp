@@ -6,57 +6,58 @@ namespace sf::game {
 
 namespace {
 float frameDuration() { return Runtime::current() ? Runtime::current()->deltaTime() : 0.f; }
-}  // namespace
 
-Routine Helper::ScaleChanger(Ref<SceneObject> obj, Vec3 startScale, Vec3 finishScale, float duration) {
+// The step loop every motion routine shares: elapsed += the frame's duration, then
+// apply(clamp(elapsed / duration)), then wait a frame; the first step in the frame the routine
+// starts. apply returns false once its object is gone, which ends the routine.
+template <class Apply>
+Routine stepLoop(float duration, Apply apply) {
     float elapsed = 0;
     while (elapsed < duration) {
         elapsed += frameDuration();
-        SceneObject* o = obj.get();
-        if (!o) co_return;
-        o->setLocalScale(lerp(startScale, finishScale, clamp01(elapsed / duration)));
+        if (!apply(clamp01(elapsed / duration))) co_return;
         co_await nextFrame();
     }
 }
+}  // namespace
+
+Routine Helper::ScaleChanger(Ref<SceneObject> obj, Vec3 startScale, Vec3 finishScale, float duration) {
+    co_await stepLoop(duration, [&](float t) {
+        SceneObject* o = obj.get();
+        if (o) o->setLocalScale(lerp(startScale, finishScale, t));
+        return o != nullptr;
+    });
+}
 
 Routine Helper::RotationChanger(Ref<SceneObject> obj, Vec3 startRotation, Vec3 finishRotation, float duration) {
-    float elapsed = 0;
-    while (elapsed < duration) {
-        elapsed += frameDuration();
+    co_await stepLoop(duration, [&](float t) {
         SceneObject* o = obj.get();
-        if (!o) co_return;
-        o->setEulerAngles(lerp(startRotation, finishRotation, clamp01(elapsed / duration)));
-        co_await nextFrame();
-    }
+        if (o) o->setEulerAngles(lerp(startRotation, finishRotation, t));
+        return o != nullptr;
+    });
 }
 
 Routine Helper::MovetoPoint(Ref<SceneObject> obj, Vec3 stopPos, float duration) {
     SceneObject* o0 = obj.get();
     if (!o0) co_return;
     Vec3 p0 = o0->position();
-    float elapsed = 0;
-    while (elapsed < duration) {
-        elapsed += frameDuration();
+    co_await stepLoop(duration, [&](float t) {
         SceneObject* o = obj.get();
-        if (!o) co_return;
-        o->setPosition(lerp(p0, stopPos, clamp01(elapsed / duration)));
-        co_await nextFrame();
-    }
+        if (o) o->setPosition(lerp(p0, stopPos, t));
+        return o != nullptr;
+    });
 }
 
 Routine Helper::MovetoMovingObject(Ref<SceneObject> obj, Ref<SceneObject> target, float duration) {
     SceneObject* o0 = obj.get();
     if (!o0) co_return;
     Vec3 p0 = o0->position();
-    float elapsed = 0;
-    while (elapsed < duration) {
-        elapsed += frameDuration();
+    co_await stepLoop(duration, [&](float t) {
         SceneObject* o = obj.get();
-        SceneObject* t = target.get();
-        if (!o || !t) co_return;
-        o->setPosition(lerp(p0, t->position(), clamp01(elapsed / duration)));
-        co_await nextFrame();
-    }
+        SceneObject* tg = target.get();
+        if (o && tg) o->setPosition(lerp(p0, tg->position(), t));
+        return o && tg;
+    });
 }
 
 Routine Helper::MovetoMovingObjectWithRising(Ref<SceneObject> obj, Ref<SceneObject> target, float duration) {
@@ -64,19 +65,16 @@ Routine Helper::MovetoMovingObjectWithRising(Ref<SceneObject> obj, Ref<SceneObje
     SceneObject* t0 = target.get();
     if (!o0 || !t0) co_return;
     Vec3 p0 = o0->position();
-    Vec3 c0 = (p0 + t0->position()) * 0.5f - Vec3{0, 1, 0};
-    Vec3 r0 = p0 - c0;
-    float elapsed = 0;
-    while (elapsed < duration) {
-        elapsed += frameDuration();
+    Vec3 r0 = p0 - ((p0 + t0->position()) * 0.5f - Vec3{0, 1, 0});
+    co_await stepLoop(duration, [&](float t) {
         SceneObject* o = obj.get();
-        SceneObject* t = target.get();
-        if (!o || !t) co_return;
-        Vec3 tp = t->position();
+        SceneObject* tg = target.get();
+        if (!o || !tg) return false;
+        Vec3 tp = tg->position();
         Vec3 c = (p0 + tp) * 0.5f - Vec3{0, 1, 0};
-        o->setPosition(c + slerp(r0, tp - c, clamp01(elapsed / duration)));
-        co_await nextFrame();
-    }
+        o->setPosition(c + slerp(r0, tp - c, t));
+        return true;
+    });
 }
 
 Routine Helper::MovetoPointWithRising(Ref<SceneObject> obj, Vec3 jumpPoint, float duration) {
@@ -85,14 +83,11 @@ Routine Helper::MovetoPointWithRising(Ref<SceneObject> obj, Vec3 jumpPoint, floa
     Vec3 p0 = o0->position();
     Vec3 c = (p0 + jumpPoint) * 0.5f - Vec3{0, 1, 0};
     Vec3 r0 = p0 - c, r1 = jumpPoint - c;
-    float elapsed = 0;
-    while (elapsed < duration) {
-        elapsed += frameDuration();
+    co_await stepLoop(duration, [&](float t) {
         SceneObject* o = obj.get();
-        if (!o) co_return;
-        o->setPosition(c + slerp(r0, r1, clamp01(elapsed / duration)));
-        co_await nextFrame();
-    }
+        if (o) o->setPosition(c + slerp(r0, r1, t));
+        return o != nullptr;
+    });
 }
 
 Routine Helper::FadeIn(Vec3 targetSize, Ref<SceneObject> panel, float fadeInOutDuration) {
@@ -102,14 +97,11 @@ Routine Helper::FadeIn(Vec3 targetSize, Ref<SceneObject> panel, float fadeInOutD
         if (!p || i >= p->childCount()) co_return;
         Ref<SceneObject> child = p->child(p->childCount() - 1 - i);
         Vec3 initial = child->localScale();
-        float elapsed = 0;
-        while (elapsed < fadeInOutDuration) {
-            elapsed += frameDuration();
+        co_await stepLoop(fadeInOutDuration, [&](float t) {
             SceneObject* c = child.get();
-            if (!c) break;
-            c->setLocalScale(lerp(initial, targetSize, clamp01(elapsed / fadeInOutDuration)));
-            co_await nextFrame();
-        }
+            if (c) c->setLocalScale(lerp(initial, targetSize, t));
+            return c != nullptr;
+        });
         co_await seconds(0.1f);
     }
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "bench/tween/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "platform/scene/Runtime.h"
 #include "platform/tween/Tweens.h"
 

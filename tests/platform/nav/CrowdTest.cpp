@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/nav/NavMesh.h"
-#include "tests/platform/nav/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/platform/nav/NavTestFloors.h"
 
 namespace sf::nav {
@@ -311,9 +311,9 @@ TEST(Crowd, RepeatedDestinationsAreFreeAndNeverAllocate) {
         crowd.update(kDt);
     };
     for (int n = 0; n < 30; ++n) frame(n);
-    const long before = test::allocationCount();
+    const long before = sf::test::allocationCount();
     for (int n = 30; n < 150; ++n) frame(n);
-    EXPECT_EQ(test::allocationCount() - before, 0);
+    EXPECT_EQ(sf::test::allocationCount() - before, 0);
     for (const AgentId agent : agents) EXPECT_TRUE(crowd.hasPath(agent) || crowd.pathPending(agent));
 }
 

@@ -5,46 +5,23 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
-
-std::atomic<long> gAllocations{0};
-
-void* countedMalloc(size_t size) {
-    ++gAllocations;
-    return std::malloc(size);
-}
 void countedFree(void* p) { std::free(p); }
-
+long allocations() { return sf::test::allocationCount(); }
 }  // namespace
-
-// The replacements below pair malloc with free on purpose; GCC cannot know that this
-// operator new is the one behind every operator delete here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace sf::physics {
 namespace {
 
 TEST(SteadyState, StepsMovesAndQueriesDoNotAllocate) {
-    btAlignedAllocSetCustom(countedMalloc, countedFree);
+    btAlignedAllocSetCustom(sf::test::countedMalloc, countedFree);
     {
         PhysicsWorld world;
         ColliderDesc floor;
@@ -74,7 +51,7 @@ TEST(SteadyState, StepsMovesAndQueriesDoNotAllocate) {
         std::vector<ColliderId> walkers;
         for (int i = 0; i < 4; ++i) walkers.push_back(world.createCharacter({}, {-6.0f + 4.0f * i, 0.1f, 0}));
 
-        ASSERT_GT(gAllocations.load(), 0) << "the counters must see the world being built";
+        ASSERT_GT(allocations(), 0) << "the counters must see the world being built";
 
         const int period = 50;
         std::vector<OverlapHit> hits;
@@ -91,9 +68,9 @@ TEST(SteadyState, StepsMovesAndQueriesDoNotAllocate) {
             world.step();
         };
         for (int k = 0; k < 3 * period; ++k) frame(k);
-        long before = gAllocations.load();
+        long before = allocations();
         for (int k = 3 * period; k < 4 * period; ++k) frame(k);
-        EXPECT_EQ(gAllocations.load() - before, 0);
+        EXPECT_EQ(allocations() - before, 0);
     }
     btAlignedAllocSetCustom(nullptr, nullptr);
 }

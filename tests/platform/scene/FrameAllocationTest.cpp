@@ -2,40 +2,8 @@
 // allocation functions with counting ones, so it is kept apart from the other tests.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "platform/scene/Runtime.h"
-
-namespace {
-bool gCounting = false;
-long gAllocations = 0;
-
-void* countedAlloc(std::size_t n) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* countedAlignedAlloc(std::size_t n, std::align_val_t a) {
-    if (gCounting) ++gAllocations;
-    const std::size_t align = std::max(sizeof(void*), std::size_t(a));
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return countedAlloc(n); }
-void* operator new[](std::size_t n) { return countedAlloc(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return countedAlignedAlloc(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return countedAlignedAlloc(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 namespace sf {
 namespace {
@@ -63,21 +31,17 @@ TEST(FrameAllocation, SteadyStateFrameOfIdleComponentsAndWaitingRoutinesAllocate
     for (int i = 0; i < 5; ++i) rt.frame(1.0f / 60.0f);  // warm up: first frames, list growth
     const long resumesBefore = resumes;
 
-    gAllocations = 0;
-    gCounting = true;
+    long before = test::allocationCount();
     for (int i = 0; i < 60; ++i) rt.frame(1.0f / 60.0f);  // includes frames with and without physics steps
-    gCounting = false;
-
-    EXPECT_EQ(gAllocations, 0);
+    EXPECT_EQ(test::allocationCount() - before, 0);
     EXPECT_EQ(resumes - resumesBefore, 60 * 1000);
     for (Idle* c : idle) ASSERT_EQ(c->frames, 65);
     EXPECT_EQ(rt.liveRoutineCount(), 1000u);
 
     // The counter does see the runtime's allocations.
-    gCounting = true;
+    before = test::allocationCount();
     rt.createObject("late")->addComponent<Idle>();
-    gCounting = false;
-    EXPECT_GT(gAllocations, 0);
+    EXPECT_GT(test::allocationCount() - before, 0);
 }
 
 struct Stepper : Component {
@@ -108,12 +72,9 @@ TEST(FrameAllocation, TimersTimedWaitsAndPhysicsStepsAllocateNothingEither) {
     const long resumesBefore = resumes;
     const int ticksBefore = steppers[0]->ticks;
 
-    gAllocations = 0;
-    gCounting = true;
+    const long before = test::allocationCount();
     for (int i = 0; i < 60; ++i) rt.frame(1.0f / 60.0f);
-    gCounting = false;
-
-    EXPECT_EQ(gAllocations, 0);
+    EXPECT_EQ(test::allocationCount() - before, 0);
     EXPECT_EQ(resumes - resumesBefore, 10 * 200);  // one wake every 0.1 s for a second
     EXPECT_EQ(steppers[0]->ticks - ticksBefore, 20);
     EXPECT_EQ(steppers[0]->steps, 58);  // 70 frames of 1/60 s

@@ -2,7 +2,7 @@
 // every operator new in this test binary is counted.
 #include <vector>
 
-#include "tests/platform/tween/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/platform/tween/TweenFixture.h"
 
 namespace sf::test {
