@@ -3,16 +3,13 @@
 #include <cmath>
 
 #include "platform/camera/CameraTypes.h"
+#include "tests/support/MathExpect.h"
 
 using namespace sf;
 
 namespace {
 
-void expectNear(Vec3 a, Vec3 b, float tol, const char* what) {
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using sf::test::expectNear;
 
 // Half extents of the view at 10 units in front of a 60 degree, 1080 x 1920 camera.
 const float kHalfH = 10.f * std::tan(30.f * kDegToRad);

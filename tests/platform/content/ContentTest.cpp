@@ -1,37 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/StateDump.h"
 #include "tests/platform/content/TestTypes.h"
+#include "tests/support/TempDir.h"
 
-namespace fs = std::filesystem;
 using namespace sf;
 using sf::test::Probe;
 
 namespace {
 
-// A content folder in a fresh temporary directory.
-class ContentDir {
-public:
-    ContentDir() {
-        static int n = 0;
-        dir_ = fs::temp_directory_path() / ("sf_content_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        sf::test::registerTestTypes();
-    }
-    ~ContentDir() { fs::remove_all(dir_); }
-    void write(const std::string& rel, const std::string& text) const {
-        fs::create_directories((dir_ / rel).parent_path());
-        std::ofstream(dir_ / rel) << text;
-    }
-    std::string path() const { return dir_.string(); }
-
-private:
-    fs::path dir_;
+// A content folder in a fresh temporary directory, with the test types registered.
+struct ContentDir : sf::test::TempDir {
+    ContentDir() : TempDir("sf_content") { sf::test::registerTestTypes(); }
 };
 
 const char* kTemplate = R"({

@@ -4,17 +4,15 @@
 #include <cmath>
 
 #include "platform/math/Math.h"
+#include "tests/support/MathExpect.h"
 
 namespace sf {
 namespace {
 
 constexpr float kTol = 1e-4f;
 
-void expectNear(Vec3 a, Vec3 b, float tol = kTol) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using sf::test::expectNear;
+
 float angleDiff(float a, float b) {
     float d = std::fmod(std::fabs(a - b), 360.0f);
     return std::min(d, 360.0f - d);

@@ -2,6 +2,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Window.h"
+#include "tests/support/MathExpect.h"
 
 using namespace sf;
 using namespace sf::render;
@@ -10,11 +11,7 @@ namespace {
 
 constexpr Vec2 kView{540, 960};
 
-void expectNear(Vec3 a, Vec3 b, float eps, const char* what) {
-    EXPECT_NEAR(a.x, b.x, eps) << what;
-    EXPECT_NEAR(a.y, b.y, eps) << what;
-    EXPECT_NEAR(a.z, b.z, eps) << what;
-}
+using sf::test::expectNear;
 
 TEST(Camera, ProjectsTargetToCentreAndAxesTheRightWay) {
     Camera cam = Camera::lookingAt({0, 10, -10}, {0, 0, 0}, 50);

@@ -2,17 +2,15 @@
 #include <cmath>
 
 #include "tests/platform/scene/SceneTestSupport.h"
+#include "tests/support/MathExpect.h"
 
 namespace sf::scenetest {
 namespace {
 
 constexpr float kTol = 1e-4f;
 
-void expectNear(Vec3 a, Vec3 b, float tol = kTol) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using sf::test::expectNear;
+
 // Same rotation (q and -q are one rotation).
 void expectSameRotation(Quat a, Quat b) { EXPECT_NEAR(std::fabs(dot(a, b)), 1.0f, kTol); }
 

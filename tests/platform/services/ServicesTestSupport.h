@@ -1,7 +1,5 @@
 #pragma once
 // A fresh temporary folder per test, and the trace lines of a run parsed as JSON.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,24 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace sf::servicestest {
 
-struct TempDir {
-    std::filesystem::path dir;
-    TempDir() {
-        static int n = 0;
-        dir = std::filesystem::temp_directory_path() /
-              ("sf_services_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    ~TempDir() { std::filesystem::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) const {
-        std::filesystem::create_directories((dir / rel).parent_path());
-        std::ofstream(dir / rel) << text;
-    }
-    std::string at(const std::string& rel) const { return (dir / rel).string(); }
-};
+using test::TempDir;
 
 inline std::vector<nlohmann::json> jsonLines(const std::string& text) {
     std::vector<nlohmann::json> out;

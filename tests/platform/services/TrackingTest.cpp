@@ -71,7 +71,7 @@ TEST(Tracking, CallsAppearInTheTrace) {
 
 TEST(Tracking, FileGetsOneJsonLinePerCallWhenAPathIsSet) {
     TempDir tmp;
-    EnvVar xdg("XDG_DATA_HOME", tmp.dir.c_str());
+    EnvVar xdg("XDG_DATA_HOME", tmp.path().c_str());
     const std::string path = tmp.at("nested/folder/tracking.jsonl");
     {
         Runtime rt;

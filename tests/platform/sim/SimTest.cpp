@@ -7,32 +7,16 @@
 
 #include "platform/sim/Simulation.h"
 #include "tests/platform/content/TestTypes.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace sf;
 
 namespace {
 
-struct TempDir {
-    fs::path dir;
-    TempDir() {
-        static int n = 0;
-        dir = fs::temp_directory_path() / ("sf_sim_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "content/scenes");
-    }
-    ~TempDir() { fs::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) const {
-        fs::create_directories((dir / rel).parent_path());
-        std::ofstream(dir / rel) << text;
-    }
-    std::string read(const std::string& rel) const {
-        std::ifstream in(dir / rel);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string at(const std::string& rel) const { return (dir / rel).string(); }
+// A folder with a content subfolder and room for scripts, traces and dumps.
+struct TempDir : sf::test::TempDir {
+    TempDir() : sf::test::TempDir("sf_sim") {}
 };
 
 void writeRollerContent(const TempDir& d) {

@@ -1,32 +1,11 @@
 // Interface trees written as content: every field set by name.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "platform/content/ContentLibrary.h"
 #include "platform/ui/SpriteSize.h"
 #include "tests/platform/ui/UiTestSupport.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/TempDir.h"
 
 namespace sf::test {
 namespace {
-
-struct TempContent {
-    fs::path dir;
-    TempContent() {
-        static int n = 0;
-        dir = fs::temp_directory_path() / ("sf_ui_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "scenes");
-        fs::create_directories(dir / "sprites");
-    }
-    ~TempContent() { fs::remove_all(dir); }
-    void write(const std::string& rel, const std::string& bytes) const {
-        std::ofstream(dir / rel, std::ios::binary) << bytes;
-    }
-};
 
 // The first 24 bytes of a PNG: signature and the start of the IHDR chunk.
 std::string pngHeader(uint32_t w, uint32_t h) {
@@ -72,7 +51,7 @@ const char* kScene = R"({"objects": [
 ]})";
 
 TEST(UiContent, ScenesSetEveryFieldByName) {
-    TempContent content;
+    TempDir content("sf_ui");
     content.write("scenes/ui.json", kScene);
     content.write("sprites/coin.png", pngHeader(64, 48));
     registerUiTypes();
@@ -81,8 +60,8 @@ TEST(UiContent, ScenesSetEveryFieldByName) {
     Runtime rt;
     UiSystem ui(rt);
     rt.addSystem(&ui);
-    ui.sprites().setContentDir(content.dir.string());
-    ContentLibrary lib(content.dir.string());
+    ui.sprites().setContentDir(content.path());
+    ContentLibrary lib(content.path());
     lib.instantiateSceneFile("scenes/ui.json", rt);
 
     auto* canvas = rt.findByPath("Canvas")->getComponent<Canvas>();
@@ -131,18 +110,18 @@ TEST(UiContent, ScenesSetEveryFieldByName) {
 }
 
 TEST(UiContent, PngHeadersGiveTheSpriteSize) {
-    TempContent content;
+    TempDir content("sf_ui");
     content.write("sprites/a.png", pngHeader(300, 20));
     content.write("sprites/bad.png", "not an image at all, just text");
     int w = 0, h = 0;
-    EXPECT_TRUE(readPngSize((content.dir / "sprites/a.png").string(), w, h));
+    EXPECT_TRUE(readPngSize(content.at("sprites/a.png"), w, h));
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 20);
-    EXPECT_FALSE(readPngSize((content.dir / "sprites/bad.png").string(), w, h));
-    EXPECT_FALSE(readPngSize((content.dir / "sprites/none.png").string(), w, h));
+    EXPECT_FALSE(readPngSize(content.at("sprites/bad.png"), w, h));
+    EXPECT_FALSE(readPngSize(content.at("sprites/none.png"), w, h));
 
     SpriteSizeCache cache;
-    cache.setContentDir(content.dir.string());
+    cache.setContentDir(content.path());
     Vec2 s;
     EXPECT_TRUE(cache.size("sprites/a.png", s));
     EXPECT_EQ(s, (Vec2{300, 20}));
