@@ -4,7 +4,8 @@
 // only if it uses them (found at compile time by the type description):
 //   onCreated()      once, when its object is first active in the scene
 //   onActivated()    each time it becomes active and enabled
-//   onFirstFrame()   once, before its first onFrame, at the start of the next frame
+//   onFirstFrame()   once, before its first onFrame, at step 2 of the next frame (one activated
+//                    by another's onFirstFrame joins that same step 2)
 //   onFrame()        every frame while active and enabled
 //   onPhysicsStep()  every fixed physics step (0.02 s) while active and enabled
 //   onBodyEntered(Collider& other) / onBodyStays / onBodyLeft   trigger contacts

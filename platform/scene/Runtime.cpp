@@ -55,7 +55,13 @@ Runtime::~Runtime() {
     // Tear down without calling game hooks: objects first (their components' destructors run),
     // then routines whose frames may still hold Refs.
     for (size_t i = 1; i < routines_.size(); ++i)
-        if (routines_[i].live && routines_[i].top) routines_[i].top.destroy();
+        if (routines_[i].live && routines_[i].top) {
+            // Unlisted first: a local's destructor that stops its own routine finds nothing.
+            detail::RoutineCoro top = routines_[i].top;
+            routines_[i].live = false;
+            routines_[i].top = {};
+            top.destroy();
+        }
     routines_.clear();
     roots_.clear();
     owned_.clear();
@@ -254,8 +260,10 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
             root->refreshActive(true);
         }
     } else if (parent) {
+        // Not activated by the clone, but under a parent its effective flag follows that parent.
         root->parent_ = parent;
         parent->children_.push_back(root);
+        if (!asTemplate) root->refreshActive(parent->activeInHierarchy_);
     }
     return root;
 }

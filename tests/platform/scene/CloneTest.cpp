@@ -216,6 +216,11 @@ TEST_F(Cloning, CloneOfALiveTreeRemapsTheSameWay) {
     EXPECT_EQ(active->parent(), outside);
     EXPECT_TRUE(active->activeInHierarchy());
     EXPECT_EQ(log.count("rec", "created"), 2);  // the original and the active clone
+
+    // Not activated by the call, but under an active parent its flag follows the parent.
+    SceneObject* underParent = rt.cloneTree(*live, outside, false);
+    EXPECT_TRUE(underParent->activeInHierarchy());
+    EXPECT_EQ(log.count("rec", "created"), 3);
 }
 
 }  // namespace
