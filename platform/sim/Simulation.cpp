@@ -40,12 +40,17 @@ void Simulation::step() {
     float dt = 1.0f / float(options_.fps);
     // Steps whose time has been reached by the end of the last frame take effect in this one.
     if (hasScript_) script_.apply(rt);
+    if (beforeFrame) beforeFrame(*this);
     rt.frame(dt);
     if (afterFrame) afterFrame(*this);
 }
 
 int Simulation::run() {
     if (int rc = setup()) return rc;
+    return runFrames();
+}
+
+int Simulation::runFrames() {
     auto frames = uint64_t(std::llround(options_.seconds * options_.fps));
     for (uint64_t i = 0; i < frames; ++i) step();
     if (!options_.dumpFile.empty() && !writeDump()) return 1;

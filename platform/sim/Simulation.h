@@ -25,13 +25,17 @@ public:
     int setup();
     // Runs one frame; the input script is applied before it.
     void step();
-    // setup, frames until `seconds` of game time, dump. The exit status.
+    // setup, then runFrames. The exit status.
     int run();
+    // Frames until `seconds` of game time, then the dump (after a successful setup).
+    int runFrames();
     bool writeDump() const;
 
     GameSession& session() { return *session_; }
     Runtime& runtime() { return session_->runtime(); }
-    // Called after every frame (autoplay and progress lines hook in here).
+    // Called around every frame (autoplay and progress lines hook in here); beforeFrame runs
+    // after the input script's steps, so it has the last word on the joystick.
+    std::function<void(Simulation&)> beforeFrame;
     std::function<void(Simulation&)> afterFrame;
 
 private:
