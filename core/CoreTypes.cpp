@@ -1,7 +1,10 @@
 #include "core/CoreTypes.h"
 
+#include "core/DebugControllerBase.h"
 #include "core/ItemController.h"
 #include "core/PoolSystem.h"
+#include "core/UIManager.h"
+#include "core/UISecondManager.h"
 
 namespace sf::game {
 
@@ -9,6 +12,9 @@ void registerCoreTypes() {
     typeOf<ItemController>();
     typeOf<PoolSystem>();
     typeOf<GameManager>();
+    typeOf<DebugControllerBase>();
+    typeOf<Managers::UIManager>();
+    typeOf<UISecondManager>();
 }
 
 }  // namespace sf::game

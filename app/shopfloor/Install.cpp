@@ -1,5 +1,6 @@
 #include "app/shopfloor/Commands.h"
 #include "core/CoreTypes.h"
+#include "debug/DebugTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/services/WorldServices.h"
 #include "platform/tween/TweenSystem.h"
@@ -36,6 +37,7 @@ void installGame() {
     registerTypeRegistration(&registerViewTypes);
     // The game's subsystems.
     registerTypeRegistration(&game::registerCoreTypes);
+    registerTypeRegistration(&game::registerDebugTypes);
 }
 
 }  // namespace sf::app
