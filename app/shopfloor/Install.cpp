@@ -2,6 +2,7 @@
 #include "core/CoreTypes.h"
 #include "debug/DebugTypes.h"
 #include "platform/anim/AnimTypes.h"
+#include "platform/demo/DemoTypes.h"
 #include "platform/services/WorldServices.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/Ui.h"
@@ -35,6 +36,7 @@ void installGame() {
         return ui;
     });
     registerTypeRegistration(&registerViewTypes);
+    registerTypeRegistration(&registerDemoTypes);
     // The game's subsystems.
     registerTypeRegistration(&game::registerCoreTypes);
     registerTypeRegistration(&game::registerDebugTypes);

@@ -75,3 +75,14 @@ private:
 };
 
 }  // namespace sf
+
+// The object's templates are needed for this one; SceneObject.h includes this file in its
+// middle, after its class, so either include order works.
+#include "platform/scene/SceneObject.h"
+
+namespace sf {
+template <class T>
+T* Component::getComponent() const {
+    return object_->getComponent<T>();
+}
+}  // namespace sf

@@ -240,9 +240,4 @@ T* Runtime::findFirst() const {
     return nullptr;
 }
 
-template <class T>
-T* Component::getComponent() const {
-    return object_->getComponent<T>();
-}
-
 }  // namespace sf

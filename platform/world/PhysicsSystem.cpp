@@ -82,14 +82,20 @@ void PhysicsSystem::physicsStep(float) {
         if (k < 0) continue;  // never told Enter, or already told Leave on detach
         Collider* t = colliderOf(e.trigger);
         Collider* o = colliderOf(e.other);
-        if (e.phase == physics::TriggerPhase::Leave) contacts_.erase(contacts_.begin() + k);
-        if (t && o) deliver(e.phase == physics::TriggerPhase::Stay ? Stays : Left, *t, *o);
+        if (e.phase == physics::TriggerPhase::Leave) {
+            contacts_.erase(contacts_.begin() + k);
+            if (t && o) deliver(Left, *t, *o);
+            continue;
+        }
+        const bool traced = contacts_[size_t(k)].staySteps++ % kStayTraceSteps == 0;
+        if (t && o) deliver(Stays, *t, *o, traced);
     }
 }
 
-void PhysicsSystem::deliver(Phase phase, Collider& trigger, Collider& other) {
-    if (phase != Stays && rt_.trace().enabled())
-        rt_.trace().record("trigger", {{"phase", std::string(phase == Entered ? "enter" : "leave")},
+void PhysicsSystem::deliver(Phase phase, Collider& trigger, Collider& other, bool traced) {
+    static const char* const kPhaseNames[] = {"enter", "stay", "leave"};
+    if (traced && rt_.trace().enabled())
+        rt_.trace().record("trigger", {{"phase", std::string(kPhaseNames[phase])},
                                        {"trigger", trigger.object().path()},
                                        {"other", other.object().path()}});
     Ref<Collider> t(trigger), o(other);

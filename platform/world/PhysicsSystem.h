@@ -1,7 +1,9 @@
 #pragma once
 // The collision world of one runtime. Before each fixed step it syncs every active collider's
 // pose from its object; after it, it delivers the step's trigger contacts to the components
-// of both objects (see Collider.h) and traces enters and leaves.
+// of both objects (see Collider.h) and traces them: every enter and leave, and a pair's stay
+// on its first stay step and then on every kStayTraceSteps-th one (each 0.5 s of game time),
+// so a customer waiting a minute at a desk costs a few trace lines, not 3,000.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +26,9 @@ public:
 
     void physicsStep(float dt) override;
 
+    // Fixed steps between two traced stays of one pair: 0.5 s at the 0.02 s step.
+    static constexpr std::uint32_t kStayTraceSteps = 25;
+
     // Called by Collider on activation / deactivation.
     void attach(Collider& c);
     void detach(Collider& c);
@@ -32,9 +37,10 @@ private:
     // A trigger pair that has been told Enter and not yet Leave.
     struct Contact {
         physics::ColliderId trigger, other;
+        std::uint32_t staySteps = 0;  // stay steps delivered so far (for the trace)
     };
     enum Phase { Entered = 0, Stays = 1, Left = 2 };
-    void deliver(Phase phase, Collider& trigger, Collider& other);
+    void deliver(Phase phase, Collider& trigger, Collider& other, bool traced = true);
     void tellObject(Phase phase, SceneObject& obj, Collider& other);
     long findContact(physics::ColliderId trigger, physics::ColliderId other) const;
 

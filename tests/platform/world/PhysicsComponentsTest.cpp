@@ -87,10 +87,17 @@ TEST_F(PhysicsFixture, WalkingThroughTriggerTellsBothSidesEnterStayLeave) {
     EXPECT_GT(triggerLog->log.size(), 10u);  // stays on every step inside
     EXPECT_TRUE(walker->isGrounded());
     EXPECT_NEAR(walker->object().position().y, 0, 0.05f);  // stands on the floor collider
-    // One line per enter and leave, none for stays.
-    size_t lines = 0;
+    // One line per enter and leave; stays on the first stay step and then every 25th (0.5 s).
+    size_t lines = 0, stayLines = 0, stays = 0;
     for (char ch : trace) lines += ch == '\n';
-    EXPECT_EQ(lines, 2u) << trace;
+    for (size_t at = trace.find(R"("phase": "stay")"); at != std::string::npos; at = trace.find(R"("phase": "stay")", at + 1))
+        ++stayLines;
+    for (const std::string& s : triggerLog->log) stays += s.rfind("stay:", 0) == 0;
+    EXPECT_EQ(stayLines, (stays + PhysicsSystem::kStayTraceSteps - 1) / PhysicsSystem::kStayTraceSteps) << trace;
+    EXPECT_GE(stayLines, 2u) << trace;
+    EXPECT_EQ(lines, 2u + stayLines) << trace;
+    EXPECT_NE(trace.find(R"("kind": "trigger", "phase": "stay", "trigger": "Zone", "other": "Walker")"),
+              std::string::npos) << trace;
     EXPECT_NE(trace.find(R"("kind": "trigger", "phase": "enter", "trigger": "Zone", "other": "Walker")"),
               std::string::npos) << trace;
     EXPECT_NE(trace.find(R"("kind": "trigger", "phase": "leave", "trigger": "Zone", "other": "Walker")"),
