@@ -1,5 +1,7 @@
 #include "app/shopfloor/Commands.h"
 #include "core/CoreTypes.h"
+#include "player/PlayerTypes.h"
+#include "production/ProductionTypes.h"
 #include "debug/DebugTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/demo/DemoTypes.h"
@@ -39,6 +41,8 @@ void installGame() {
     registerTypeRegistration(&registerDemoTypes);
     // The game's subsystems.
     registerTypeRegistration(&game::registerCoreTypes);
+    registerTypeRegistration(&game::registerPlayerTypes);
+    registerTypeRegistration(&game::registerProductionTypes);
     registerTypeRegistration(&game::registerDebugTypes);
 }
 

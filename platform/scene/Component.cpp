@@ -17,6 +17,9 @@ void Component::setEnabled(bool e) {
 }
 
 bool Component::isActiveAndEnabled() const { return active_ && !destroyPending_; }
+bool Component::canHostRoutines() const {
+    return enabled_ && !destroyPending_ && !object_->destroyPending() && object_->activeInHierarchy();
+}
 
 RoutineHandle Component::startRoutine(Routine r) { return runtime().startRoutine(*this, std::move(r)); }
 void Component::stopRoutine(RoutineHandle h) { runtime().stopRoutine(h); }

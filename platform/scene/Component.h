@@ -35,6 +35,9 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Whether routines and timers may start here: enabled, not being destroyed, and its object
+    // active in the scene. True from onCreated on, before onActivated has run.
+    bool canHostRoutines() const;
     bool destroyPending() const { return destroyPending_; }
 
     // Timed routines run on this component and stop when it is deactivated or destroyed.

@@ -308,7 +308,12 @@ void Runtime::componentBecameActive(Component& c) {
         c.created_ = true;
         if (auto fn = c.type_->hooks[HookCreated]) {
             fn(&c);
-            if (!c.object_->activeInHierarchy_) return;
+            if (!c.object_->activeInHierarchy_) {
+                // Switched off inside onCreated: what it started there stops with it.
+                if (c.routineCount_) stopRoutinesOf(c);
+                if (c.timerCount_) stopTimersOf(c);
+                return;
+            }
         }
     }
     if (!c.enabled_ || c.active_) return;
@@ -403,7 +408,7 @@ void Runtime::runFirstFrames() {
 // --- routines -----------------------------------------------------------------------------
 
 RoutineHandle Runtime::startRoutine(Component& host, Routine r) {
-    if (!r.valid() || !host.isActiveAndEnabled()) return {};  // an inactive host runs nothing
+    if (!r.valid() || !host.canHostRoutines()) return {};  // an inactive host runs nothing
     uint32_t idx;
     if (!freeRoutines_.empty()) {
         idx = freeRoutines_.back();
@@ -513,7 +518,7 @@ void Runtime::runRoutines() {
 // --- timers -------------------------------------------------------------------------------
 
 TimerHandle Runtime::startTimer(Component& host, float delay, float period, void (*fn)(Component&)) {
-    if (!host.isActiveAndEnabled()) return {};
+    if (!host.canHostRoutines()) return {};
     uint32_t idx;
     if (!freeTimers_.empty()) {
         idx = freeTimers_.back();

@@ -335,6 +335,26 @@ TEST_F(Routines, ARoutineStartedOnAnInactiveHostDoesNothing) {
     EXPECT_EQ(rt.liveRoutineCount(), 0u);
 }
 
+// A component may start its routines and repeating timers as soon as it is created, before its
+// activation hook (a machine starts its 1-second test there).
+struct StartsInCreated : Component {
+    int ticks = 0;
+    bool ran = false;
+    int live = 0;
+    void onCreated() {
+        invokeRepeating<&StartsInCreated::tick>(0.5f, 0.5f);
+        startRoutine(flagsWhenRun(&ran, &live));
+    }
+    void tick() { ++ticks; }
+};
+
+TEST_F(Routines, RoutinesAndTimersMayStartInOnCreated) {
+    auto* c = rt.createObject("c")->addComponent<StartsInCreated>();
+    EXPECT_TRUE(c->ran);
+    for (int i = 0; i < 61; ++i) rt.frame(1.0f / 60);
+    EXPECT_EQ(c->ticks, 2);
+}
+
 TEST_F(Routines, TimeScaleZeroFreezesSecondsButNotNextFrame) {
     Recorder* host = spawn("h");
     int live = 0;
