@@ -2,6 +2,8 @@
 #include "core/CoreTypes.h"
 #include "player/PlayerTypes.h"
 #include "production/ProductionTypes.h"
+#include "guidance/GuidanceTypes.h"
+#include "trade/TradeTypes.h"
 #include "debug/DebugTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/demo/DemoTypes.h"
@@ -43,6 +45,8 @@ void installGame() {
     registerTypeRegistration(&game::registerCoreTypes);
     registerTypeRegistration(&game::registerPlayerTypes);
     registerTypeRegistration(&game::registerProductionTypes);
+    registerTypeRegistration(&game::registerGuidanceTypes);
+    registerTypeRegistration(&game::registerTradeTypes);
     registerTypeRegistration(&game::registerDebugTypes);
 }
 

@@ -23,12 +23,22 @@ struct BatchKey {
     bool transparent = false;  // transparent batches are drawn after all opaque ones
     Primitive primitive = Primitive::Box;
     TextureId texture = 0;
+    bool castsShadow = true;   // drawn into the shadow map (opaque batches only)
     constexpr bool operator==(const BatchKey&) const = default;
-    // Sort order of the batches: opaque before transparent, then primitive, then texture.
+    // Sort order of the batches: opaque before transparent, then shadow casters before the
+    // rest, then primitive, then texture.
     constexpr std::uint64_t code() const {
-        return (std::uint64_t(transparent) << 40) | (std::uint64_t(primitive) << 32) | texture;
+        return (std::uint64_t(transparent) << 40) | (std::uint64_t(!castsShadow) << 36) |
+               (std::uint64_t(primitive) << 32) | texture;
     }
 };
+
+// The batch a mesh draw goes to: alpha below 0.999 is transparent, and transparent meshes
+// never cast shadows whatever the caller asks.
+constexpr BatchKey meshBatchKey(Primitive primitive, float alpha, TextureId texture, bool castShadows) {
+    const bool transparent = alpha < 0.999f;
+    return {transparent, primitive, texture, castShadows && !transparent};
+}
 
 struct Batch {
     BatchKey key;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/render/ClipRect.h"
 #include "platform/render/Font.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/Image.h"
@@ -81,7 +82,18 @@ struct UiVertex {
 struct UiBatch {
     GLuint texture;
     std::uint32_t firstQuad, quadCount;
+    bool clipped;
+    Rect clip;  // view pixels, when clipped
 };
+
+struct WorldUiVertex {
+    float x, y, z, u, v;
+    std::uint8_t rgba[4];
+};
+
+// Text on a world plane is rasterised at this many atlas pixels per em at most and at least,
+// then scaled to its plane size: plane units can be anything from centimetres to pixels.
+constexpr float kWorldTextMinRaster = 16.f, kWorldTextMaxRaster = 128.f;
 
 struct ParticleInstance {
     float x, y, z, size;
@@ -121,7 +133,7 @@ struct Renderer::Impl {
     bool ready = false;
 
     // Programs and their uniforms.
-    GLuint meshProgram = 0, depthProgram = 0, particleProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, depthProgram = 0, particleProgram = 0, uiProgram = 0, worldUiProgram = 0;
     struct {
         GLint viewProj, lightViewProj, normalOffset, texture, shadowMap, shadows, shadowTexel, shadowStrength,
             toLight, lightColor, sky, ground, eye;
@@ -130,7 +142,7 @@ struct Renderer::Impl {
     struct {
         GLint viewProj, right, up, uvRect, texture;
     } pu{};
-    GLint uiProjection = -1, uiTexture = -1;
+    GLint uiProjection = -1, uiTexture = -1, worldUiViewProj = -1, worldUiTexture = -1;
 
     MeshGpu meshes[kPrimitiveCount];
     GLuint instanceVbo = 0;
@@ -150,6 +162,8 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     size_t uiCapacity = 0;
     std::uint32_t uiIndexQuads = 0;
+    GLuint worldUiVao = 0, worldUiVbo = 0;  // shares uiIbo
+    size_t worldUiCapacity = 0;
 
     GLuint atlasTexture = 0;
     GlyphAtlas atlas{1024};
@@ -170,6 +184,12 @@ struct Renderer::Impl {
     std::vector<ParticleBatch> particleBatches;
     std::vector<UiVertex> uiVertices;
     std::vector<UiBatch> uiBatches;
+    std::vector<WorldUiVertex> worldVertices;
+    std::vector<UiBatch> worldBatches;  // clip unused
+    bool clipOn = false;
+    Rect clipRect;
+    bool worldOn = false;
+    Mat4 worldMatrix;
     std::vector<GlyphQuad> glyphScratch;
     FrameStats stats, frameStats;
     bool frameDrawn = false;
@@ -182,11 +202,13 @@ struct Renderer::Impl {
     void releaseTarget();
     void ensureQuadIndices(std::uint32_t quads);
     void addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c);
+    void addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c);
     void uploadAtlas();
     void shadowPass(const Mat4& lightViewProj);
     void meshPass(const Mat4& viewProj, const Mat4& lightViewProj, float normalOffset, bool shadows);
     void particlePass(const Mat4& view, const Mat4& viewProj);
-    void uiPass();
+    void uiPass(bool offscreen);
+    void worldUiPass(const Mat4& viewProj);
     void bindInstances(std::uint32_t first);
     Mat4 lightMatrix(float& texelWorld) const;
     Font& font(FontStyle s) { return s == FontStyle::Bold && bold.loaded() ? bold : regular; }
@@ -216,6 +238,7 @@ bool Renderer::Impl::build() {
     if (!(depthProgram = buildProgram(kDepthVertex, kDepthFragment, error))) return false;
     if (!(particleProgram = buildProgram(kParticleVertex, kParticleFragment, error))) return false;
     if (!(uiProgram = buildProgram(kUiVertex, kUiFragment, error))) return false;
+    if (!(worldUiProgram = buildProgram(kWorldUiVertex, kUiFragment, error))) return false;
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     mu = {loc(meshProgram, "uViewProj"),     loc(meshProgram, "uLightViewProj"), loc(meshProgram, "uNormalOffset"),
@@ -228,6 +251,8 @@ bool Renderer::Impl::build() {
           loc(particleProgram, "uUvRect"), loc(particleProgram, "uTexture")};
     uiProjection = loc(uiProgram, "uProjection");
     uiTexture = loc(uiProgram, "uTexture");
+    worldUiViewProj = loc(worldUiProgram, "uViewProj");
+    worldUiTexture = loc(worldUiProgram, "uTexture");
 
     glGenBuffers(1, &instanceVbo);
     buildMeshes();
@@ -273,6 +298,19 @@ bool Renderer::Impl::build() {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(8));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(16));
     ensureQuadIndices(1024);
+
+    // World planes: world positions, uvs and byte colours, the same quad indices.
+    glGenVertexArrays(1, &worldUiVao);
+    glBindVertexArray(worldUiVao);
+    glGenBuffers(1, &worldUiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, worldUiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldUiVertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldUiVertex), reinterpret_cast<void*>(12));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldUiVertex), reinterpret_cast<void*>(20));
     glBindVertexArray(0);
 
     atlas = GlyphAtlas(std::clamp(config.atlasSize, 256, 4096));
@@ -299,6 +337,8 @@ bool Renderer::Impl::build() {
     glUniform1i(pu.texture, 0);
     glUseProgram(uiProgram);
     glUniform1i(uiTexture, 0);
+    glUseProgram(worldUiProgram);
+    glUniform1i(worldUiTexture, 0);
     glUseProgram(0);
 
     GLenum err = glGetError();
@@ -437,18 +477,20 @@ void Renderer::Impl::destroy() {
     }
     for (GLuint id : textures) glDeleteTextures(1, &id);
     textures.clear();
-    const GLuint bufs[] = {instanceVbo, particleCornerVbo, particleVbo, uiVbo, uiIbo};
-    glDeleteBuffers(5, bufs);
-    const GLuint vaos[] = {particleVao, uiVao};
-    glDeleteVertexArrays(2, vaos);
+    const GLuint bufs[] = {instanceVbo, particleCornerVbo, particleVbo, uiVbo, uiIbo, worldUiVbo};
+    glDeleteBuffers(6, bufs);
+    const GLuint vaos[] = {particleVao, uiVao, worldUiVao};
+    glDeleteVertexArrays(3, vaos);
     const GLuint texs[] = {whiteTexture, shadowDepth, atlasTexture};
     glDeleteTextures(3, texs);
     glDeleteFramebuffers(1, &shadowFbo);
     releaseTarget();
-    for (GLuint p : {meshProgram, depthProgram, particleProgram, uiProgram})
+    for (GLuint p : {meshProgram, depthProgram, particleProgram, uiProgram, worldUiProgram})
         if (p) glDeleteProgram(p);
-    meshProgram = depthProgram = particleProgram = uiProgram = 0;
+    meshProgram = depthProgram = particleProgram = uiProgram = worldUiProgram = 0;
     instanceVbo = particleCornerVbo = particleVbo = uiVbo = uiIbo = particleVao = uiVao = 0;
+    worldUiVbo = worldUiVao = 0;
+    worldUiCapacity = 0;
     whiteTexture = shadowDepth = atlasTexture = shadowFbo = 0;
     instanceCapacity = particleCapacity = uiCapacity = 0;
     uiIndexQuads = 0;
@@ -503,6 +545,7 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
     glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
     for (const Batch& b : batcher.batches()) {
         if (b.key.transparent) break;  // sorted: opaque first
+        if (!b.key.castsShadow) continue;
         const MeshGpu& g = meshes[static_cast<int>(b.key.primitive)];
         glBindVertexArray(g.vao);
         bindInstances(b.first);
@@ -589,7 +632,36 @@ void Renderer::Impl::particlePass(const Mat4& viewMatrix, const Mat4& viewProj) 
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::uiPass() {
+void Renderer::Impl::worldUiPass(const Mat4& viewProj) {
+    if (worldBatches.empty()) return;
+    const std::uint32_t quads = static_cast<std::uint32_t>(worldVertices.size() / 4);
+    ensureQuadIndices(quads);
+    glBindVertexArray(worldUiVao);
+    streamBuffer(GL_ARRAY_BUFFER, worldUiVbo, worldUiCapacity, worldVertices.data(),
+                 worldVertices.size() * sizeof(WorldUiVertex));
+    glUseProgram(worldUiProgram);
+    glUniformMatrix4fv(worldUiViewProj, 1, GL_FALSE, viewProj.m);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // a label seen from behind still shows (mirrored)
+    glEnable(GL_BLEND);
+    // Pulled towards the camera so a label lying on a floor or a box face does not flicker.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.f, -2.f);
+    for (const UiBatch& b : worldBatches) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
+        ++frameStats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    frameStats.worldQuads = static_cast<int>(quads);
+}
+
+void Renderer::Impl::uiPass(bool offscreen) {
     if (uiBatches.empty()) return;
     const std::uint32_t quads = static_cast<std::uint32_t>(uiVertices.size() / 4);
     ensureQuadIndices(quads);
@@ -601,7 +673,25 @@ void Renderer::Impl::uiPass() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
+    // Unclipped items keep the frame's scissor: the view's box when drawing straight into the
+    // window, none in the off-screen target.
+    const int glY = drawableH - (view.y + view.height);
+    bool scissorChanged = false;
     for (const UiBatch& b : uiBatches) {
+        if (b.clipped) {
+            const ScissorBox box = scissorBox(b.clip, view, drawableH, offscreen);
+            if (box.empty()) continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(box.x, box.y, box.width, box.height);
+            scissorChanged = true;
+        } else if (scissorChanged) {
+            scissorChanged = false;
+            if (offscreen) {
+                glDisable(GL_SCISSOR_TEST);
+            } else {
+                glScissor(view.x, glY, view.width, view.height);
+            }
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(std::uint32_t)));
@@ -621,9 +711,30 @@ void Renderer::Impl::uploadAtlas() {
     atlas.markClean();
 }
 
+void Renderer::Impl::addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c) {
+    if (worldBatches.empty() || worldBatches.back().texture != texture)
+        worldBatches.push_back({texture, static_cast<std::uint32_t>(worldVertices.size() / 4), 0, false, {}});
+    ++worldBatches.back().quadCount;
+    const std::uint8_t col[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+    const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
+    auto corner = [&](float x, float y, float u, float v) {
+        const Vec3 p = worldMatrix.transformPoint({x, y, 0});
+        worldVertices.push_back({p.x, p.y, p.z, u, v, {col[0], col[1], col[2], col[3]}});
+    };
+    corner(r.x, r.y, u0, v0);
+    corner(r.x + r.w, r.y, u1, v0);
+    corner(r.x + r.w, r.y + r.h, u1, v1);
+    corner(r.x, r.y + r.h, u0, v1);
+}
+
 void Renderer::Impl::addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c) {
-    if (uiBatches.empty() || uiBatches.back().texture != texture) {
-        uiBatches.push_back({texture, static_cast<std::uint32_t>(uiVertices.size() / 4), 0});
+    if (worldOn) {
+        addWorldQuad(texture, r, uv, c);
+        return;
+    }
+    if (uiBatches.empty() || uiBatches.back().texture != texture || uiBatches.back().clipped != clipOn ||
+        (clipOn && !(uiBatches.back().clip == clipRect))) {
+        uiBatches.push_back({texture, static_cast<std::uint32_t>(uiVertices.size() / 4), 0, clipOn, clipRect});
     }
     ++uiBatches.back().quadCount;
     const std::uint8_t col[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
@@ -677,6 +788,10 @@ void Renderer::begin(const Camera& camera, Color clearColor, const DirectionalLi
     d.particleBatches.clear();
     d.uiVertices.clear();
     d.uiBatches.clear();
+    d.worldVertices.clear();
+    d.worldBatches.clear();
+    d.clipOn = false;
+    d.worldOn = false;
     d.frameStats = {};
     // Only between frames, so no quad recorded this frame points at a stale glyph.
     if (d.atlasNeedsReset) {
@@ -686,7 +801,7 @@ void Renderer::begin(const Camera& camera, Color clearColor, const DirectionalLi
 }
 
 void Renderer::drawMesh(Primitive primitive, const Mat4& model, Color color, TextureId texture, Vec2 uvOffset,
-                        Vec2 uvScale) {
+                        Vec2 uvScale, bool castShadows) {
     Impl& d = *impl_;
     if (!d.inFrame || color.a <= 0.f || static_cast<int>(primitive) >= kPrimitiveCount) return;
     MeshInstance inst;
@@ -699,7 +814,7 @@ void Renderer::drawMesh(Primitive primitive, const Mat4& model, Color color, Tex
     inst.uvOffset[1] = uvOffset.y;
     inst.uvScale[0] = uvScale.x;
     inst.uvScale[1] = uvScale.y;
-    d.batcher.add({color.a < 0.999f, primitive, texture}, inst);
+    d.batcher.add(meshBatchKey(primitive, color.a, texture, castShadows), inst);
 }
 
 void Renderer::drawParticles(std::span<const Particle> particles, TextureId texture) {
@@ -761,10 +876,31 @@ void Renderer::drawText(std::string_view utf8, Vec2 position, float pixelSize, C
     Impl& d = *impl_;
     if (!d.inFrame || utf8.empty() || color.a <= 0.f) return;
     d.glyphScratch.clear();
-    if (!layoutText(d.font(style), d.atlas, utf8, position, pixelSize, align, d.glyphScratch))
+    // On a world plane the glyphs are rasterised at a legible size and scaled to the plane.
+    const float raster = d.worldOn ? std::clamp(pixelSize, kWorldTextMinRaster, kWorldTextMaxRaster) : pixelSize;
+    const float k = pixelSize / raster;
+    if (!layoutText(d.font(style), d.atlas, utf8, d.worldOn ? Vec2{} : position, raster, align, d.glyphScratch))
         d.atlasNeedsReset = true;
-    for (const GlyphQuad& g : d.glyphScratch) d.addUiQuad(d.atlasTexture, g.screen, g.uv, color);
+    for (const GlyphQuad& g : d.glyphScratch) {
+        Rect r = g.screen;
+        if (d.worldOn) r = {position.x + r.x * k, position.y + r.y * k, r.w * k, r.h * k};
+        d.addUiQuad(d.atlasTexture, r, g.uv, color);
+    }
 }
+
+void Renderer::setClipRect(const Rect& rect) {
+    impl_->clipOn = true;
+    impl_->clipRect = rect;
+}
+
+void Renderer::clearClipRect() { impl_->clipOn = false; }
+
+void Renderer::beginWorldPlane(const Mat4& toWorld) {
+    impl_->worldOn = true;
+    impl_->worldMatrix = toWorld;
+}
+
+void Renderer::endWorldPlane() { impl_->worldOn = false; }
 
 Vec2 Renderer::measureText(std::string_view utf8, float pixelSize, FontStyle style) {
     return sf::render::measureText(impl_->font(style), utf8, pixelSize);
@@ -828,8 +964,9 @@ void Renderer::end() {
     const Mat4 viewMatrix = d.camera.viewMatrix();
     const Mat4 viewProj = d.camera.projectionMatrix(aspect) * viewMatrix;
     if (!instances.empty()) d.meshPass(viewProj, lightViewProj, texelWorld * 1.5f, shadows);
+    d.worldUiPass(viewProj);
     d.particlePass(viewMatrix, viewProj);
-    d.uiPass();
+    d.uiPass(offscreen);
 
     glDisable(GL_SCISSOR_TEST);
     if (offscreen) {

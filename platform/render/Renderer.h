@@ -5,9 +5,17 @@
 // Per frame:  begin(camera, clear, light); drawMesh(...)...; draw2D calls...; end();
 //             [screenshot(path);] window.swap();
 // Draw calls only record; end() renders everything. Meshes are grouped per
-// (opaque/transparent, primitive, texture) into one instanced draw each. 2D items are drawn
-// in call order; consecutive items sharing a texture (solid quads, rounded rects, text and
-// untextured 2D particles all share the built-in atlas) become one draw.
+// (opaque/transparent, shadow casting, primitive, texture) into one instanced draw each. 2D
+// items are drawn in call order; consecutive items sharing a texture and clip rect (solid
+// quads, rounded rects, text and untextured 2D particles all share the built-in atlas) become
+// one draw.
+//
+// World planes: between beginWorldPlane(m) and endWorldPlane() the 2D calls (quads, rounded
+// rects, text, 2D particles) are placed in the 3D scene instead: their pixel coordinates are
+// a plane's own 2D units (origin top-left, y down) and `m` maps (x, y, 0) to world. They are
+// drawn after the transparent meshes, depth-tested against the scene, blended, without depth
+// writes, in call order, and double-sided; the clip rect does not apply to them. This is how
+// labels and bars that stand in the shop are drawn.
 //
 // Colours are sRGB as they appear on screen; lighting is computed in linear space.
 #include <cstdint>
@@ -42,6 +50,7 @@ struct FrameStats {
     int triangles = 0;      // colour pass, 3D
     int quads2D = 0;
     int batches2D = 0;
+    int worldQuads = 0;     // quads on world planes
 };
 
 enum class TextureFilter : std::uint8_t { Linear, Nearest };
@@ -63,9 +72,10 @@ public:
 
     // Unit primitive placed by `model`; uv = mesh uv * uvScale + uvOffset (textures repeat,
     // so animating uvOffset scrolls a belt). Alpha < 1 draws in the transparent pass
-    // (blended, no depth writes, no shadow).
+    // (blended, no depth writes, no shadow). castShadows false keeps an opaque mesh out of the
+    // shadow map (it still receives shadows).
     void drawMesh(Primitive primitive, const Mat4& model, Color color, TextureId texture = 0,
-                  Vec2 uvOffset = {}, Vec2 uvScale = {1, 1});
+                  Vec2 uvOffset = {}, Vec2 uvScale = {1, 1}, bool castShadows = true);
     // Camera-facing, unlit, blended. Untextured particles are soft discs.
     void drawParticles(std::span<const Particle> particles, TextureId texture = 0);
 
@@ -78,6 +88,16 @@ public:
     Vec2 measureText(std::string_view utf8, float pixelSize, FontStyle style = FontStyle::Regular);
     // Untextured particles are soft discs.
     void drawParticles2D(std::span<const Particle2D> particles, TextureId texture = 0);
+
+    // Screen 2D items drawn after this are cut to `rect` (view pixels; parts outside the
+    // view are dropped) until clearClipRect(). Call order matters as for the items.
+    void setClipRect(const Rect& rect);
+    void clearClipRect();
+
+    // See "World planes" above. `toWorld` maps the plane's (x, y, 0) to world units; a
+    // second begin replaces the matrix.
+    void beginWorldPlane(const Mat4& toWorld);
+    void endWorldPlane();
 
     void end();
 

@@ -25,6 +25,7 @@ void Canvas::describe(TypeBuilder<Canvas>& t) {
     t.field<&Canvas::sortOrder>("sortOrder");
     t.field<&Canvas::worldSize>("worldSize");
     t.field<&Canvas::worldUnitsPerPixel>("worldUnitsPerPixel");
+    t.field<&Canvas::faceCamera>("faceCamera");
 }
 
 // The runtime frees objects at teardown without deactivating them, so the destructor unlists

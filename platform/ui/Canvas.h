@@ -9,8 +9,8 @@
 //
 // World space: a canvas standing in the 3D scene (labels and bars in the shop). Its rect is
 // `worldSize` canvas units centred on the object, one canvas unit being `worldUnitsPerPixel`
-// world units along the object's x (right) and y (up) axes. World canvases are drawn but take
-// no pointer input.
+// world units along the object's x (right) and y (up) axes; the plane faces the object's -z,
+// or the camera with faceCamera. World canvases are drawn but take no pointer input.
 //
 // A Canvas below another canvas is an ordinary element of the outer one.
 #include <vector>
@@ -50,6 +50,9 @@ public:
     int32_t sortOrder = 0;
     Vec2 worldSize{400, 100};
     float worldUnitsPerPixel = 0.01f;
+    // World space: drawn turned towards the camera around its centre (a floating price tag)
+    // instead of with the object's rotation (a sign painted on the floor).
+    bool faceCamera = false;
 
     static void describe(TypeBuilder<Canvas>& t);
     ~Canvas() override;

@@ -1,6 +1,6 @@
 #include "platform/ui/VerticalLayout.h"
 
-#include "platform/scene/Runtime.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sf {

@@ -8,6 +8,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/view/AudioOutput.h"
+#include "platform/view/ControllerRumble.h"
 #include "platform/view/InputFeed.h"
 #include "platform/view/SceneView.h"
 #include "platform/view/ViewOverlays.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/camera/Screen.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/Tracking.h"
 #include "platform/services/WorldServices.h"
 
 namespace sf {
@@ -71,6 +74,14 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         exitCode = 2;
         return PlayStatus::Done;
     }
+    // The scene's first hooks already see the window's view size, and purchases made in the
+    // window collect in the player's tracking file (a file that cannot be opened leaves the
+    // trace as the only record).
+    {
+        const render::Viewport v = window.viewport();
+        Screen::of(session.runtime()).setSize({float(v.width), float(v.height)});
+        Tracking::of(session.runtime()).enableFile(Tracking::defaultFilePath());
+    }
     const int scene = o.sim.scene < 0 ? 0 : o.sim.scene;
     if (!session.openScene(scene)) {
         exitCode = 2;
@@ -95,6 +106,13 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
     // No device yet: the game has no sounds, and opening one costs a mixing thread (and
     // noise on machines without a sound card). The mute state is kept and traced.
     AudioOutput audio;
+    // Vibration pulses rumble a connected controller; the guard unhooks it before it goes.
+    ControllerRumble rumble;
+    Haptics::of(rt).setDevice(&rumble);
+    struct UnhookRumble {
+        Runtime& rt;
+        ~UnhookRumble() { Haptics::of(rt).setDevice(nullptr); }
+    } unhookRumble{rt};
 
     bool vsync = window.setVsync(rt.vSync()) && rt.vSync();
     bool vsyncWanted = rt.vSync();
@@ -105,6 +123,11 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
     double pauseCpu = 0;
     Clock::time_point pauseStart{};
     Clock::time_point last = Clock::now();
+    // Work per drawn frame (update + draw, not the pacing sleep in swap) for the exit line.
+    long frames = 0;
+    double workSum = 0, workMax = 0;
+    const Clock::time_point started = Clock::now();
+    const double startCpu = cpuSeconds();
 
     while (true) {
         for (const render::Event& e : window.pollEvents()) {
@@ -138,8 +161,10 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         }
 
         const Clock::time_point now = Clock::now();
-        const float dt = clampFrameTime(std::chrono::duration<double>(now - last).count());
+        const double realDt = std::chrono::duration<double>(now - last).count();
+        const float dt = clampFrameTime(realDt);
         last = now;
+        rumble.poll(realDt);
         feed.updateStick(rt.input());
         const render::Viewport vp = window.viewport();
         const Vec2 viewSize{float(vp.width), float(vp.height)};
@@ -177,9 +202,17 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
                 exitCode = 1;
             }
         }
+        const double work = std::chrono::duration<double>(Clock::now() - now).count();
+        ++frames;
+        workSum += work;
+        if (work > workMax) workMax = work;
         window.swap();
         if (o.quitAfter >= 0 && rt.time() >= o.quitAfter) break;
     }
+    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    if (frames > 0 && wall > 0)
+        std::fprintf(stderr, "%ld frames in %.1f s: %.2f ms of work per frame (at most %.2f), %.0f%% of one core\n",
+                     frames, wall, 1e3 * workSum / double(frames), 1e3 * workMax, 100 * (cpuSeconds() - startCpu) / wall);
     return PlayStatus::Done;
 }
 

@@ -75,6 +75,7 @@ void SceneView::collect(const Runtime& rt) {
         d.texture = m->texture;
         d.uvOffset = m->uvAt(t);
         d.uvScale = m->uvScale;
+        d.castShadows = m->castShadows;
         d.source = m;
         meshes_.push_back(d);
     }
@@ -99,7 +100,7 @@ void SceneView::draw(Runtime& rt, render::Renderer& r) {
     collect(rt);
     r.begin(lastCamera_, clearColor, light);
     for (const MeshDraw& d : meshes_)
-        r.drawMesh(d.primitive, d.model, d.color, texture(r, d.texture), d.uvOffset, d.uvScale);
+        r.drawMesh(d.primitive, d.model, d.color, texture(r, d.texture), d.uvOffset, d.uvScale, d.castShadows);
     if (particles_) {
         particleBuffer_.clear();
         particles_->collect(rt, particleBuffer_);

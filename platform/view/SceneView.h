@@ -1,6 +1,7 @@
 #pragma once
 // Draws one frame of a runtime's scene with the renderer: the camera, every active and
-// enabled MeshRenderer, particles, the screen-overlay interface and the on-screen joystick.
+// enabled MeshRenderer, particles, the interface (world-space canvases in the 3D view, then
+// the screen overlays) and the on-screen joystick.
 //
 // The gathering half (camera(), collect()) needs no GL, so tests check what gets drawn
 // without a window. draw() reuses its lists, so a steady-state frame allocates nothing.
@@ -27,6 +28,7 @@ struct MeshDraw {
     std::string_view texture;  // the component's path; valid for this frame only
     Vec2 uvOffset;
     Vec2 uvScale{1, 1};
+    bool castShadows = true;
     const MeshRenderer* source = nullptr;
 };
 

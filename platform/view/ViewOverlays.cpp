@@ -24,6 +24,7 @@ public:
         if (ui->screenSize().x != viewSize.x || ui->screenSize().y != viewSize.y) ui->setScreenSize(viewSize);
         UiRendererPainter painter(r, *textures);
         ui->paint(painter);
+        painter.finish();
     }
     SceneView* textures = nullptr;
 };

@@ -15,6 +15,9 @@ extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+// World planes: the 2D layer's vertices placed in the scene (world positions), drawn with
+// kUiFragment.
+extern const char* const kWorldUiVertex;
 
 // Attribute locations shared by the mesh and depth programs.
 enum MeshAttrib : unsigned {

@@ -84,4 +84,36 @@ TEST(MeshBatcher, ManyInstancesOfOneKeyMakeOneBatch) {
     EXPECT_EQ(b.instances()[4999].model[12], 4999.f);
 }
 
+// A mesh that casts no shadow gets its own opaque batch, after the casters, so the shadow
+// pass can leave it out; transparent meshes never cast, whatever was asked.
+TEST(MeshBatcher, ShadowSwitchSplitsOpaqueBatches) {
+    struct Case {
+        float alpha;
+        bool asked;
+        bool transparent, casts;
+    };
+    for (const Case& c : {Case{1.f, true, false, true}, Case{1.f, false, false, false},
+                          Case{0.5f, true, true, false}, Case{0.5f, false, true, false}}) {
+        const BatchKey k = meshBatchKey(Primitive::Box, c.alpha, 4, c.asked);
+        EXPECT_EQ(k.transparent, c.transparent) << c.alpha << " " << c.asked;
+        EXPECT_EQ(k.castsShadow, c.casts) << c.alpha << " " << c.asked;
+        EXPECT_EQ(k.texture, 4u);
+    }
+    MeshBatcher b;
+    b.add(meshBatchKey(Primitive::Sphere, 1, 0, false), tagged(1));
+    b.add(meshBatchKey(Primitive::Sphere, 1, 0, true), tagged(2));
+    b.add(meshBatchKey(Primitive::Box, 0.5f, 0, true), tagged(3));
+    b.add(meshBatchKey(Primitive::Sphere, 1, 0, false), tagged(4));
+    b.add(meshBatchKey(Primitive::Plane, 1, 0, true), tagged(5));
+    b.finalize();
+    ASSERT_EQ(b.batches().size(), 4u);
+    EXPECT_EQ(b.batches()[0].key.primitive, Primitive::Sphere);
+    EXPECT_TRUE(b.batches()[0].key.castsShadow);
+    EXPECT_EQ(b.batches()[1].key.primitive, Primitive::Plane);
+    EXPECT_FALSE(b.batches()[2].key.castsShadow);
+    EXPECT_FALSE(b.batches()[2].key.transparent);
+    EXPECT_EQ(b.batches()[2].count, 2u);
+    EXPECT_TRUE(b.batches()[3].key.transparent);
+}
+
 }  // namespace

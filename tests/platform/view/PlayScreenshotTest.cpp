@@ -1,6 +1,7 @@
 // Runs `shopfloor play` on the test content in a virtual display and checks the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -45,13 +46,16 @@ TEST(PlayScreenshot, SceneAndInterfaceAppear) {
     std::filesystem::remove(out);
     const std::string prefs = bin + "/tests/platform/view/play_prefs.db";
     std::filesystem::remove(prefs);
+    // The window appends purchases to the player's tracking file; keep it in the build folder.
+    const std::string data = bin + "/tests/platform/view/play_data";
+    std::filesystem::remove_all(data);
     const std::string args = " play --content " + src + "/tests/platform/view/content --prefs " + prefs +
                              " --screenshot-at 0.5 " + out + " --quit-after 0.6";
 
     // Mesa, X and D-Bus keep allocations for the life of the process (some in drivers loaded
     // at run time, which no suppression can name), so the child's leak report says nothing
     // about this code; the in-process tests keep leak checking on.
-    const std::string exe = "ASAN_OPTIONS=detect_leaks=0 " + exePath;
+    const std::string exe = "ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + data + " " + exePath;
     // A virtual X display first; SDL's offscreen driver (EGL, no X) when xvfb-run is missing.
     std::string tried;
     int rc = -1;
@@ -90,6 +94,37 @@ TEST(PlayScreenshot, SceneAndInterfaceAppear) {
             if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++bright;
         }
     EXPECT_GT(bright, 100) << "title text";
+
+    // The price tag standing on the floor (a world-space canvas: purple panel, white price,
+    // green bar) appears in the 3D region, below the top bar.
+    int tagX0 = img.width, tagX1 = -1, tagY0 = img.height, tagY1 = -1, purple = 0;
+    auto px = [&](int x, int y) { return &img.rgba[size_t(y * img.width + x) * 4]; };
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = px(x, y);
+            if (std::abs(p[0] - 0x8e) < 12 && std::abs(p[1] - 0x44) < 12 && std::abs(p[2] - 0xad) < 12) {
+                ++purple;
+                tagX0 = std::min(tagX0, x);
+                tagX1 = std::max(tagX1, x);
+                tagY0 = std::min(tagY0, y);
+                tagY1 = std::max(tagY1, y);
+            }
+        }
+    ASSERT_GT(purple, 4000) << "the price tag's panel";
+    EXPECT_GT(tagY0, 130) << "in the 3D view, not the interface bar";
+    EXPECT_LT(tagY1, 700);
+    int priceText = 0, fillBar = 0;
+    for (int y = tagY0; y <= tagY1; ++y)
+        for (int x = tagX0; x <= tagX1; ++x) {
+            const uint8_t* p = px(x, y);
+            if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++priceText;
+            if (std::abs(p[0] - 0x2e) < 12 && std::abs(p[1] - 0xcc) < 12 && std::abs(p[2] - 0x71) < 12) ++fillBar;
+        }
+    EXPECT_GT(priceText, 150) << "the price on the tag";
+    EXPECT_GT(fillBar, 300) << "the tag's fill bar";
+
+    // The window turned the tracking file on.
+    EXPECT_TRUE(std::filesystem::exists(data + "/shopfloor/tracking.jsonl"));
 }
 
 }  // namespace

@@ -87,6 +87,12 @@ TEST(SceneView, MeshTakesObjectPoseTimesOffsetAndSize) {
     // Local +z of depth 3 turned by 90 degrees about y lands on world +x, doubled.
     Vec3 front = d.model.transformPoint({0, 0, 0.5f});
     EXPECT_NEAR(front.x - 2, 3, 1e-4f);
+    // The shadow switch travels with the draw (the renderer keeps such meshes out of the
+    // shadow map).
+    EXPECT_TRUE(d.castShadows);
+    m->castShadows = false;
+    view.collect(rt);
+    EXPECT_FALSE(view.meshes()[0].castShadows);
 }
 
 TEST(SceneView, UvScrollsWithGameTimeAndWraps) {

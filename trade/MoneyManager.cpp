@@ -1,0 +1,114 @@
+#include "trade/MoneyManager.h"
+
+#include "core/Helper.h"
+#include "core/PrefKeys.h"
+#include "core/TagManager.h"
+#include "guidance/TutorialManager.h"
+#include "platform/world/Collider.h"
+#include "core/HapticPulse.h"
+#include "core/UISecondManager.h"
+#include "platform/scene/Runtime.h"
+#include "platform/store/PreferenceStore.h"
+#include "player/CameraController.h"
+#include "trade/MoneyMovement.h"
+
+namespace sf::game {
+
+void MoneyManager::onFirstFrame() {
+    // Also taken now, so that a collection before the timed capture still finds cell 0.
+    if (SceneObject* m = spawnPosition.get()) origPoisitonOfSpawnPoint = m->position();
+    startRoutine(captureStart());
+}
+
+Routine MoneyManager::captureStart() {
+    // The first sale completes 2.25 s after the sales desk starts at the earliest.
+    co_await seconds(2.1f);
+    if (SceneObject* m = spawnPosition.get()) origPoisitonOfSpawnPoint = m->position();
+}
+
+void MoneyManager::MoneyCreaterRacing(int moneyCount) { startRoutine(MoneyEarned(spawnPosition, moneyCount)); }
+
+Routine MoneyManager::MoneyEarned(Ref<SceneObject> spawnPoint, int moneyAmount) {
+    Runtime& rt = runtime();
+    for (int i = 0; i < moneyAmount; ++i) {
+        const Template* prefab = moneyPrefab.get();
+        SceneObject* at = spawnPoint.get();
+        if (!prefab || !at) break;
+        SceneObject* note = rt.instantiate(*prefab, at->position(), Quat::euler({0, 90, 0}));
+        note->setLocalScale({0, 0, 0});
+        startRoutine(Helper::ScaleChanger(note, {0, 0, 0}, {1, 1, 1}, 0.1f));
+        moneyList.emplace_back(note);
+        DropPointHandle();
+        note->setParent(&object(), true);
+        co_await seconds(0.05f);
+    }
+    PreferenceStore* prefs = rt.prefs();
+    if (prefs && !prefs->hasKey(PrefKeys::moneyold)) {
+        prefs->setInt(PrefKeys::firstcustomer, 1);
+        if (CameraController* cut = CameraController::instance.get()) cut->Traning1Kamera(cut->money);
+        if (TutorialManager* tm = TutorialManager::instance.get())
+            if (SceneObject* arrow = tm->moneyArrow.get()) arrow->setActive(true);
+        prefs->setInt(PrefKeys::moneyold, 1);
+    }
+}
+
+void MoneyManager::DropPointHandle() {
+    SceneObject* m = spawnPosition.get();
+    if (!m) return;
+    Vec3 p = m->localPosition();
+    const StackSO* grid = stackData.get();
+    const float stackX = grid ? grid->X() : kDefaultX;
+    const float stackY = grid ? grid->Y() : kDefaultY;
+    const float stackZ = grid ? grid->Z() : kDefaultZ;
+    if (line <= 1) {
+        line += 1;
+        p.z += stackZ;
+    } else if (column <= 1) {
+        column += 1;
+        p.x += stackX;
+        p.z -= stackZ * float(line);
+        line = 0;
+    } else {
+        p.x -= stackX * float(column);
+        p.y += stackY;
+        p.z -= stackZ * float(line);
+        line = 0;
+        column = 0;
+    }
+    m->setLocalPosition(p);
+}
+
+void MoneyManager::onBodyEntered(Collider& other) {
+    if (other.object().tag() != TagManager::PLAYER_TAG || moneyList.empty()) return;
+    startRoutine(MoneyCollecting(&other.object()));
+}
+
+bool MoneyManager::onPile(const SceneObject* note) const {
+    for (const Ref<SceneObject>& r : moneyList)
+        if (r.get() == note) return true;
+    return false;
+}
+
+Routine MoneyManager::MoneyCollecting(Ref<SceneObject> player) {
+    std::vector<Ref<SceneObject>> snapshot = moneyList;
+    line = 0;
+    column = 0;
+    if (SceneObject* m = spawnPosition.get()) m->setPosition(origPoisitonOfSpawnPoint);
+    for (size_t i = snapshot.size(); i-- > 0;) {
+        SceneObject* note = snapshot[i].get();
+        // A collection that started earlier may already have taken this note: it pays once.
+        if (!note || !onPile(note)) continue;
+        if (!player) co_return;
+        if (auto* mm = note->getComponent<MoneyMovement>()) mm->startRoutine(mm->MoneyStartGoingUp(player));
+        HapticPulse(runtime(), 10);
+        for (size_t k = 0; k < moneyList.size(); ++k)
+            if (moneyList[k].get() == note) {
+                moneyList.erase(moneyList.begin() + long(k));
+                break;
+            }
+        if (UISecondManager* wallet = UISecondManager::instance.get()) wallet->ScoreAdd(1);
+        co_await nextFrame();
+    }
+}
+
+}  // namespace sf::game

@@ -1,0 +1,79 @@
+#include "trade/SellProductToCustomer.h"
+
+#include "core/Events.h"
+#include "platform/tween/TransformTweens.h"
+#include "platform/world/Collider.h"
+#include "trade/CustomerBuyerController.h"
+#include "trade/CustomerQueue.h"
+#include "core/UISecondManager.h"
+#include "production/StackSystem.h"
+
+namespace sf::game {
+
+void SellProductToCustomer::onFirstFrame() {
+    if (SceneObject* p = object().parent()) productSellDesk = p->getComponentInParent<ProductSellDesk>();
+    if (!addMaterialToDesk) addMaterialToDesk = object().getComponentInChildren<AddMaterialToDesk>(true);
+    hideSlider();
+    invokeRepeating<&SellProductToCustomer::SellingFunction>(2.0f, 1.0f);
+}
+
+void SellProductToCustomer::hideSlider() {
+    if (Slider* s = slider.get()) {
+        s->setValue(0);
+        s->object().setActive(false);
+    }
+}
+
+void SellProductToCustomer::onBodyLeft(Collider&) { hideSlider(); }
+
+void SellProductToCustomer::SellingFunction() {
+    if (!isInTrigger && !productsToSell.empty()) startRoutine(StartSelling());
+}
+
+Routine SellProductToCustomer::StartSelling() {
+    ProductSellDesk* desk = productSellDesk.get();
+    if (!desk || desk->seller_customers.empty()) co_return;
+    Ref<SceneObject> customerSeller = desk->seller_customers[0];
+    SceneObject* c = customerSeller.get();
+    auto* cb = c ? c->getComponent<CustomerBuyerController>() : nullptr;
+    if (!cb || !cb->isCustomerReadyToBuy) co_return;
+    isInTrigger = true;
+    const float timeToBuy = 0.25f;
+    float elapsedTime = 0;
+    do {
+        elapsedTime += runtime().deltaTime();
+        if (Slider* s = slider.get()) s->setValue(clamp01(elapsedTime / timeToBuy));
+        co_await nextFrame();
+    } while (elapsedTime < timeToBuy);
+    if (Slider* s = slider.get()) s->object().setActive(false);
+    ProductBuy(customerSeller.get());
+    isInTrigger = false;  // also when the buyer vanished meanwhile, so selling goes on
+}
+
+void SellProductToCustomer::ProductBuy(SceneObject* customerSeller) {
+    if (!customerSeller) return;
+    auto* cb = customerSeller->getComponent<CustomerBuyerController>();
+    if (!cb || cb->isProductBought) return;
+    cb->isProductBought = true;
+    if (UISecondManager* anchors = UISecondManager::instance.get()) cb->target = anchors->exitMiddlePointBuyerCustomer;
+    ProductSellDesk* desk = productSellDesk.get();
+    if (desk) CustomerQueue::remove(desk->seller_customers, *customerSeller);
+    Events::ProductSelled.raise(desk);
+    // Destroyed products (none in normal play) are dropped from the top first.
+    while (!productsToSell.empty() && !productsToSell.back()) productsToSell.pop_back();
+    if (!productsToSell.empty()) {
+        SceneObject* product = productsToSell.back().get();
+        productsToSell.pop_back();
+        product->setParent(customerSeller, true);
+        Vec3 hand = cb->customerBuyItem ? cb->customerBuyItem->localPosition() : Vec3();
+        localJumpTo(*product, hand, 0.5f, 1, 0.2f);
+        if (AddMaterialToDesk* drop = addMaterialToDesk.get())
+            if (StackSystem* layout = drop->_stackSystem.get()) layout->SetTheStackPositonBack(productsToSell);
+    }
+    if (MoneyManager* mm = moneyManager.get()) mm->startRoutine(mm->MoneyEarned(mm->spawnPosition, sellPrice));
+    CustomerQueue::setTrigger(*customerSeller, "a");
+    runtime().destroy(customerSeller, 10.0f);
+    isInTrigger = false;
+}
+
+}  // namespace sf::game
