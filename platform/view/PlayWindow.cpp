@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/content/ContentError.h"
 #include "platform/render/Renderer.h"
+#include "platform/sim/InputScript.h"
 #include "platform/render/Window.h"
 #include "platform/view/AudioOutput.h"
 #include "platform/view/ControllerRumble.h"
@@ -88,6 +90,20 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         return PlayStatus::Done;
     }
     Runtime& rt = session.runtime();
+    // The input script replays in the window as in the headless run.
+    InputScript script;
+    bool hasScript = false;
+    if (!o.sim.inputFile.empty()) {
+        try {
+            script = InputScript::load(o.sim.inputFile);
+            hasScript = true;
+        } catch (const ContentError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            exitCode = 2;
+            return PlayStatus::Done;
+        }
+    }
+    bool handedOver = !o.beforeFrame;
     // The session normally brings its interface system; a build that does not wire one in
     // still gets a working interface in the window.
     std::unique_ptr<RuntimeSystem> ownUi;
@@ -131,6 +147,13 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
 
     while (true) {
         for (const render::Event& e : window.pollEvents()) {
+            if (!handedOver && (e.type == render::EventType::KeyDown || e.type == render::EventType::PointerDown)) {
+                // The person takes over from the autoplay.
+                handedOver = true;
+                rt.input().stickOverride = false;
+                rt.input().stick = {};
+                if (o.onHandOver) o.onHandOver();
+            }
             const Vec2 vp = window.toViewPixels(e.position);
             const render::Viewport v = window.viewport();
             feed.apply(e, vp, {float(v.width), float(v.height)}, rt.input(), overlays.wantsPointer());
@@ -166,6 +189,8 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         last = now;
         rumble.poll(realDt);
         feed.updateStick(rt.input());
+        if (hasScript) script.apply(rt);
+        if (!handedOver) o.beforeFrame(rt);
         const render::Viewport vp = window.viewport();
         const Vec2 viewSize{float(vp.width), float(vp.height)};
         if (Screen::of(rt).size().x != viewSize.x || Screen::of(rt).size().y != viewSize.y) Screen::of(rt).setSize(viewSize);
@@ -175,6 +200,7 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
             ui->dispatchPointerEvents();
         }
         rt.frame(dt);
+        if (!handedOver && o.afterFrame) o.afterFrame(rt);
 
         if (rt.vSync() != vsyncWanted) {
             vsyncWanted = rt.vSync();

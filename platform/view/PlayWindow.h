@@ -2,6 +2,7 @@
 // `shopfloor play` with a window: the boot scene through a GameSession, window events into
 // the run's input, the runtime stepped with the real frame time, one SceneView frame per
 // step. Hidden or minimised, the game pauses and the loop sleeps in the window's event wait.
+#include <functional>
 #include <string>
 
 #include "platform/sim/Simulation.h"
@@ -15,6 +16,12 @@ struct PlayOptions {
     double quitAfter = -1;         // game seconds; < 0: until the player quits
     int width = 540, height = 960; // window pixels; the view keeps this aspect
     bool startHidden = false;
+    // Called before and after each game step (autoplay hooks in here). beforeFrame runs after
+    // the window's input and the input script, so it may set the joystick.
+    std::function<void(Runtime&)> beforeFrame;
+    std::function<void(Runtime&)> afterFrame;
+    // Called once when the person takes over (a key or a press while autoplay plays).
+    std::function<void()> onHandOver;
 };
 
 enum class PlayStatus { Done, NoWindow };
