@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shopfloor/Install.h"
 #include "platform/sim/Simulation.h"
 
 namespace sf::app {
@@ -13,7 +14,5 @@ int runSim(const std::vector<std::string>& args);
 int runPlay(const std::vector<std::string>& args);
 int runValidate(const std::vector<std::string>& args);
 
-// Installs the runtime's facilities and the game's types (once).
-void installGame();
 
 }  // namespace sf::app

@@ -1,4 +1,6 @@
-#include "app/shopfloor/Commands.h"
+#include "app/shopfloor/Install.h"
+
+#include "platform/sim/GameSession.h"
 #include "core/CoreTypes.h"
 #include "player/PlayerTypes.h"
 #include "production/ProductionTypes.h"

@@ -9,47 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "app/shopfloor/Install.h"
 #include "core/CoreTypes.h"
 #include "core/Events.h"
 #include "core/PrefKeys.h"
-#include "guidance/GuidanceTypes.h"
-#include "player/PlayerTypes.h"
-#include "production/ProductionTypes.h"
-#include "platform/anim/AnimTypes.h"
-#include "platform/services/WorldServices.h"
 #include "platform/sim/Simulation.h"
 #include "platform/store/PreferenceStore.h"
-#include "platform/tween/TweenSystem.h"
-#include "platform/ui/Ui.h"
-#include "platform/view/ViewTypes.h"
-#include "platform/world/NavSystem.h"
-#include "platform/world/PhysicsSystem.h"
-#include "platform/world/WorldTypes.h"
-#include "trade/TradeTypes.h"
 
 namespace sf::tradetest {
 
-inline void installOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerTypeRegistration(&registerWorldServicesTypes);
-    for (WorldServiceFactory f : worldServicesFactories()) registerSystemFactory(f);
-    registerTypeRegistration(&registerAnimTypes);
-    registerSystemFactory(&makeAnimatorSystem);
-    registerTypeRegistration(&registerTweenTypes);
-    registerSystemFactory(&makeTweenSystem);
-    registerTypeRegistration(&registerWorldTypes);
-    registerSystemFactory(&makePhysicsSystem);
-    registerSystemFactory(&makeNavSystem);
-    registerTypeRegistration(&registerUiTypes);
-    registerTypeRegistration(&registerViewTypes);
-    registerTypeRegistration(&game::registerCoreTypes);
-    registerTypeRegistration(&game::registerPlayerTypes);
-    registerTypeRegistration(&game::registerProductionTypes);
-    registerTypeRegistration(&game::registerGuidanceTypes);
-    registerTypeRegistration(&game::registerTradeTypes);
-}
+inline void installOnce() { app::installGame(); }
 
 class TradeShop : public ::testing::Test {
 protected:
