@@ -63,6 +63,10 @@ void MachineController::layOnOutputPile(SceneObject& product) {
     if (StackSystem* s = _stackSystem.get()) s->DropPointHandle();
 }
 
+void MachineController::setSpeedLevel(int currentLevel) {
+    if (Animator* a = anim.get()) a->setFloat(TagManager::ANIM_SPEED_FLOAT, animStartValue + float(currentLevel));
+}
+
 Vec3 MachineController::enterPosition() const {
     SceneObject* p = material_machine_enter_pos.get();
     return p ? p->position() : object().position();
@@ -129,10 +133,6 @@ void WashingMachine::Press_Finished() {
     });
 }
 
-void WashingMachine::MachineUpgradeUpdate(int currentLevel) {
-    if (Animator* a = anim.get()) a->setFloat(TagManager::ANIM_SPEED_FLOAT, animStartValue + float(currentLevel));
-}
-
 void WashingMachine::describe(TypeBuilder<WashingMachine>& t) {
     t.base<MachineController>();
     t.field<&WashingMachine::convertingItem>("convertingItem");
@@ -178,10 +178,6 @@ void RepairMachine::Press_Finished() {
     jumpTo(*box, outputDropPosition(), kOutPower, 1, kOutSeconds);
     layOnOutputPile(*box);
     setWorking(false);
-}
-
-void RepairMachine::MachineUpgradeUpdate(int currentLevel) {
-    if (Animator* a = anim.get()) a->setFloat(TagManager::ANIM_SPEED_FLOAT, animStartValue + float(currentLevel));
 }
 
 void RepairMachine::describe(TypeBuilder<RepairMachine>& t) {

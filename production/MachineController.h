@@ -57,6 +57,8 @@ protected:
     void layOnOutputPile(SceneObject& product);
     Vec3 enterPosition() const;
     Vec3 outputDropPosition() const;
+    // What an upgrade does in both variants: "anim_speed" = animStartValue + level.
+    void setSpeedLevel(int currentLevel);
 };
 
 class WashingMachine : public MachineController {
@@ -69,7 +71,7 @@ public:
     void MaterialGoingToProcess();
     void StartWashing() override { MaterialGoingToProcess(); }
     void Press_Finished() override;
-    void MachineUpgradeUpdate(int currentLevel) override;
+    void MachineUpgradeUpdate(int currentLevel) override { setSpeedLevel(currentLevel); }
 
     static void describe(TypeBuilder<WashingMachine>& t);
 };
@@ -84,7 +86,7 @@ public:
     void MaterialGoingToProcess();
     void StartWashing() override { MaterialGoingToProcess(); }
     void Press_Finished() override;
-    void MachineUpgradeUpdate(int currentLevel) override;
+    void MachineUpgradeUpdate(int currentLevel) override { setSpeedLevel(currentLevel); }
 
     static void describe(TypeBuilder<RepairMachine>& t);
 };
