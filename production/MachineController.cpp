@@ -81,12 +81,18 @@ Vec3 MachineController::outputDropPosition() const {
 void MachineController::describe(TypeBuilder<MachineController>& t) {
     t.field<&MachineController::convertedMaterials>("convertedMaterials");
     t.field<&MachineController::material_machine_enter_pos>("material_machine_enter_pos");
+    t.field<&MachineController::_stackSystem>("_stackSystem");
     t.field<&MachineController::isMachineWorking>("isMachineWorking");
+    t.field<&MachineController::anim>("anim");
+    t.field<&MachineController::_addMaterialToMachine>("_addMaterialToMachine");
+    t.field<&MachineController::_getMaterialFromMachine>("_getMaterialFromMachine");
     t.field<&MachineController::newProduct>("newProduct");
     t.field<&MachineController::timePerProduce>("timePerProduce");
     t.field<&MachineController::stackFinishZposIncreaser>("stackFinishZposIncreaser");
     t.field<&MachineController::animStartValue>("animStartValue");
     t.field<&MachineController::particleSystem>("particleSystem");
+    // The machine upgrade station raises the speed level through it (virtual: the variant's).
+    t.operation<&MachineController::MachineUpgradeUpdate>("MachineUpgradeUpdate");
 }
 
 // --- washing ------------------------------------------------------------------------------

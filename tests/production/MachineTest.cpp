@@ -4,6 +4,8 @@
 
 #include "core/ItemController.h"
 #include "core/PrefKeys.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorGraph.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Template.h"
 #include "platform/store/PreferenceStore.h"
@@ -180,6 +182,34 @@ TEST_F(Washing, TheAnimatedObjectRelaysTheClipsEvents) {
     runFor(0.6);
     relay->PressFinished();
     EXPECT_TRUE(machine->newBox);
+}
+
+// The upgrade station and designer-wired calls reach the speed level by name; the machine's
+// links found at creation appear in its description (and so in the state dump) by their names.
+TEST(MachineSpeed, UpgradeByNameAddsTheLevelToTheStartingAnimSpeed) {
+    Runtime rt;
+    AnimatorGraph graph;
+    graph.parameters.push_back({"anim_speed", AnimParamKind::Float, false, 1.5f, 0});
+    graph.parameters.push_back({"isWalking", AnimParamKind::Bool, false, 0, 0});
+    graph.states.push_back({"Idle", {}, 1, "anim_speed", AnimLoopMode::FromClip, {}});
+    SceneObject* obj = rt.createStagedObject("Washer");
+    auto* machine = obj->addComponent<WashingMachine>();
+    auto* animator = rt.createStagedObject("Model", obj)->addComponent<Animator>();
+    animator->graph = &graph;
+    rt.commitStaged(obj);
+    ASSERT_EQ(machine->anim.get(), animator);
+    EXPECT_FLOAT_EQ(machine->animStartValue, 1.5f);
+
+    const TypeInfo& type = typeOf<WashingMachine>();
+    const OperationInfo* upgrade = type.operation("MachineUpgradeUpdate");
+    ASSERT_NE(upgrade, nullptr);
+    upgrade->invoke(static_cast<Component*>(machine), Value(int64_t(3)));
+    EXPECT_FLOAT_EQ(animator->getFloat("anim_speed"), 4.5f);
+    upgrade->invoke(static_cast<Component*>(machine), Value(int64_t(0)));
+    EXPECT_FLOAT_EQ(animator->getFloat("anim_speed"), 1.5f);  // from the start value, not added up
+
+    for (const char* name : {"_stackSystem", "anim", "_addMaterialToMachine", "_getMaterialFromMachine"})
+        EXPECT_NE(type.field(name), nullptr) << name;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Plays the first shop floor headless with a scripted walk and reads the trace and the dump.
+// Plays a practice floor headless with a scripted walk and reads the trace and the dump: a
+// receiving pile seeded with nine items and two stand-in machine inputs (tests/production/content).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,7 +35,9 @@ int count(const std::string& text, const std::string& what) {
 
 TEST(ShopWalk, PickUpFiveAndUnloadTheAcceptedOnes) {
     const char* bin = std::getenv("SF_BINARY_DIR");
+    const char* src = std::getenv("SF_SOURCE_DIR");
     ASSERT_NE(bin, nullptr);
+    ASSERT_NE(src, nullptr);
     sf::test::TempDir dir;
     // From (0, 0, -1): up to the receiving pile's pick-up zone at (-3, 0, 3), wait for five
     // items, then over to the washer's input at (1.6, 0, 4.4) and wait there.
@@ -43,7 +46,8 @@ TEST(ShopWalk, PickUpFiveAndUnloadTheAcceptedOnes) {
       {"t": 1.55, "stick": null},
       {"t": 3.2, "stick": [0.957, 0.29]},
       {"t": 4.45, "stick": null}])");
-    const std::string cmd = std::string(bin) + "/app/shopfloor/shopfloor sim --scene 2 --seconds 7 --input " +
+    const std::string cmd = std::string(bin) + "/app/shopfloor/shopfloor sim --content " + src +
+                            "/tests/production/content --scene 0 --seconds 7 --input " +
                             dir.at("walk.json") + " --trace " + dir.at("t.jsonl") + " --dump " + dir.at("d.json");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string trace = dir.read("t.jsonl");
