@@ -9,6 +9,7 @@
 #include "core/UISecondManager.h"
 #include "platform/camera/AudioListener.h"
 #include "platform/camera/Camera.h"
+#include "platform/scene/Assert.h"
 #include "platform/services/Haptics.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Image.h"
@@ -267,13 +268,26 @@ TEST(Settings, SoundTogglesTheListenerAndVibrationGatesEveryPulse) {
 
 TEST(Boot, ASecondBootSceneRemovesItselfAndTheFirstKeepsPlaying) {
     test::BootWorld w;
+    setLogEnabled(true);
     w.start();
+    // The game singleton set the frame-rate policy and silenced the log when it was created.
+    EXPECT_FALSE(w.rt().vSync());
+    EXPECT_EQ(w.rt().targetFrameRate(), 60);
+    EXPECT_FALSE(logEnabled());
     w.runFor(3.2);
     UIManager* first = UIManager::Instance.get();
+    GameManager* game = GameManager::Instance.get();
+    ASSERT_NE(game, nullptr);
     first->ScoreAdd(1);
     w.rt().loadScene(0);
     w.runFor(0.1);
     EXPECT_EQ(UIManager::Instance.get(), first);
+    EXPECT_EQ(GameManager::Instance.get(), game);
+    int games = 0;
+    w.rt().forEachObject([&](SceneObject& o) {
+        if (o.getComponent<GameManager>() && !o.destroyPending()) ++games;
+    });
+    EXPECT_EQ(games, 1);
     int boots = 0;
     for (SceneObject* r : w.rt().roots())
         if (r->name() == "Boot" && !r->destroyPending()) ++boots;
