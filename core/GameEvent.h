@@ -3,6 +3,7 @@
 // subscription order, before the raiser goes on. Components subscribe when activated and
 // unsubscribe when deactivated. Every raise is a line in the run's trace.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,34 +37,47 @@ public:
     // Returns an id for unsubscribe.
     int subscribe(Handler h) {
         int id = nextId_++;
-        handlers_.emplace_back(id, std::move(h));
+        handlers_.push_back(std::make_unique<Entry>(Entry{id, std::move(h)}));
         return id;
     }
     void unsubscribe(int id) {
         for (auto it = handlers_.begin(); it != handlers_.end(); ++it)
-            if (it->first == id) {
-                handlers_.erase(it);
+            if ((*it)->id == id) {
+                // While the event runs, the entry only leaves the list afterwards: its handler
+                // may be the one running.
+                if (raising_) {
+                    (*it)->id = 0;
+                    removedWhileRaising_ = true;
+                } else {
+                    handlers_.erase(it);
+                }
                 return;
             }
     }
     void raise(Args... args) {
         if (Runtime* rt = Runtime::current(); rt && rt->trace().enabled()) trace(*rt, args...);
-        if (handlers_.empty()) return;
-        // A handler may subscribe or unsubscribe others while the event runs; it sees the list
-        // as it stood when the event was raised, minus those removed meanwhile.
-        auto snapshot = handlers_;
-        for (auto& [id, h] : snapshot)
-            if (isSubscribed(id)) h(args...);
+        // A handler may subscribe or unsubscribe others while the event runs: it runs the
+        // handlers as they stood when it was raised, minus those removed meanwhile. Entries are
+        // held by pointer, so the list may grow under the walk; nothing is allocated here.
+        ++raising_;
+        const size_t n = handlers_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Entry* e = handlers_[i].get();
+            if (e->id != 0) e->handler(args...);
+        }
+        if (--raising_ == 0 && removedWhileRaising_) {
+            removedWhileRaising_ = false;
+            std::erase_if(handlers_, [](const std::unique_ptr<Entry>& e) { return e->id == 0; });
+        }
     }
-    size_t subscriberCount() const { return handlers_.size(); }
+    size_t subscriberCount() const {
+        size_t n = 0;
+        for (auto& e : handlers_) n += e->id != 0;
+        return n;
+    }
     const char* name() const { return name_; }
 
 private:
-    bool isSubscribed(int id) const {
-        for (auto& p : handlers_)
-            if (p.first == id) return true;
-        return false;
-    }
     void trace(Runtime& rt, Args... args) {
         if constexpr (sizeof...(Args) == 0) {
             rt.trace().record("event", {{"name", std::string(name_)}});
@@ -79,8 +93,14 @@ private:
     }
 
     const char* name_;
-    std::vector<std::pair<int, Handler>> handlers_;
+    struct Entry {
+        int id;  // 0 once removed during a raise
+        Handler handler;
+    };
+    std::vector<std::unique_ptr<Entry>> handlers_;
     int nextId_ = 1;
+    int raising_ = 0;
+    bool removedWhileRaising_ = false;
 };
 
 }  // namespace sf::game

@@ -9,6 +9,7 @@
 #include "core/TransformExtension.h"
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Template.h"
+#include "tests/support/AllocationCounter.h"
 
 using namespace sf;
 using namespace sf::game;
@@ -194,4 +195,15 @@ TEST_F(PoolFixture, SizeZeroAndDuplicateTag) {
     EXPECT_EQ(pool->SpawnFromPool("a", nullptr), nullptr);  // the duplicate built nothing
     EXPECT_EQ(pool->SpawnFromPool("b", nullptr), nullptr);  // building stopped at the duplicate
     EXPECT_EQ(PoolSystem::instance.get(), pool);
+}
+
+TEST(Events, RaisingAllocatesNothing) {
+    int sum = 0;
+    int id = Events::ScoreAdded.subscribe([&](int a) { sum += a; });
+    Events::ScoreAdded.raise(1);
+    long before = sf::test::allocationCount();
+    for (int i = 0; i < 100; ++i) Events::ScoreAdded.raise(1);
+    EXPECT_EQ(sf::test::allocationCount() - before, 0);
+    EXPECT_EQ(sum, 101);
+    Events::ScoreAdded.unsubscribe(id);
 }
