@@ -3,10 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "autoplay/BuyFromSellerTask.h"
+#include "autoplay/CollectMoneyTask.h"
+#include "autoplay/PickUpAtMachineTask.h"
+#include "autoplay/PickUpAtReceivingPileTask.h"
+#include "autoplay/UnloadAtMachineTask.h"
+#include "autoplay/UnloadAtSalesDeskTask.h"
 #include "core/Events.h"
-#include "core/PrefKeys.h"
 #include "core/TagManager.h"
-#include "platform/store/PreferenceStore.h"
+#include "player/PlayerMovement.h"
+#include "player/PlayerStackController.h"
 #include "platform/world/NavSystem.h"
 
 namespace sf::autoplay {
@@ -15,8 +21,18 @@ namespace {
 // Work is chosen again this often, and a path is planned again this often while walking.
 constexpr double kChoosePeriod = 0.25;
 constexpr double kReplanPeriod = 0.5;
-// Moving less than this in a frame counts as standing still.
+// Moving less than this in a frame counts as standing still (units).
 constexpr float kStillDistance = 0.002f;
+// The task being done keeps this much extra priority, so that nearly equal work does not make
+// the player turn back and forth.
+constexpr float kStickiness = 4;
+// Standing inside an on-entry station this long with nothing happening: step out and back in.
+// Longer than one pick-up jump (0.2 s) or unloading step (0.12 s) with the reseat tween.
+constexpr double kPatience = 0.8;
+// The player's body must be clear of a zone by this much to have left it (its radius plus).
+constexpr float kLeaveMargin = 0.55f;
+// Path corners closer than this count as reached.
+constexpr float kCornerReached = 0.25f;
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 }  // namespace
@@ -25,10 +41,11 @@ Autoplayer::Autoplayer(Runtime& rt) : rt_(rt) {
     using game::Events;
     subscriptions_[0] = Events::ProductBought.subscribe([this](game::ProductRecieveDesk*) { ++itemsBought_; });
     subscriptions_[1] = Events::ProductSelled.subscribe([this](game::ProductSellDesk*) { ++productsSold_; });
-    // Every collected note adds 1 before the multiplier.
+    // Every collected note adds 1 to the wallet, one event per note.
     subscriptions_[2] = Events::ScoreAdded.subscribe([this](int amount) {
         if (amount == 1) ++notesCollected_;
     });
+    path_.reserve(64);
 }
 
 Autoplayer::~Autoplayer() {
@@ -36,123 +53,240 @@ Autoplayer::~Autoplayer() {
     Events::ProductBought.unsubscribe(subscriptions_[0]);
     Events::ProductSelled.unsubscribe(subscriptions_[1]);
     Events::ScoreAdded.unsubscribe(subscriptions_[2]);
-    rt_.input().stickOverride = false;
-    rt_.input().stick = {};
+    release();
 }
 
 void Autoplayer::add(std::unique_ptr<Task> task) { tasks_.push_back(std::move(task)); }
 
-SceneObject* Autoplayer::findPlayer() const {
-    SceneObject* found = nullptr;
+void Autoplayer::addShopTasks() {
+    add(std::make_unique<BuyFromSellerTask>());
+    add(std::make_unique<PickUpAtReceivingPileTask>());
+    add(std::make_unique<UnloadAtMachineTask>());
+    add(std::make_unique<PickUpAtMachineTask>());
+    add(std::make_unique<UnloadAtSalesDeskTask>());
+    add(std::make_unique<CollectMoneyTask>());
+}
+
+void Autoplayer::detach() {
+    released_ = true;
+    detached_ = true;
+}
+
+void Autoplayer::release() {
+    if (released_) return;
+    released_ = true;
+    rt_.input().stickOverride = false;
+    rt_.input().stick = {};
+}
+
+SceneObject* Autoplayer::player() {
+    SceneObject* p = player_.get();
+    if (p && p->activeInHierarchy()) return p;
+    p = nullptr;
     rt_.forEachObject([&](SceneObject& o) {
-        if (!found && o.activeInHierarchy() && o.compareTag(game::TagManager::PLAYER_TAG)) found = &o;
+        if (!p && o.activeInHierarchy() && o.compareTag(game::TagManager::PLAYER_TAG)) p = &o;
     });
-    return found;
+    player_ = p;
+    return p;
+}
+
+int64_t Autoplayer::fingerprint(const SceneObject& player) const {
+    auto* stack = carryStack(player);
+    int64_t carriedNow = stack ? stack->carriedCount() : 0;
+    return carriedNow + 64 * (int64_t(itemsBought_) + 100000 * (int64_t(productsSold_) + 100000 * notesCollected_));
 }
 
 void Autoplayer::choose(const View& view) {
     std::optional<Proposal> best;
-    std::string bestTask;
+    const char* bestTask = nullptr;
+    int ready = 0;  // proposals of work that can be done now
     for (auto& t : tasks_) {
         std::optional<Proposal> p = t->propose(view);
-        if (p && (!best || p->priority > best->priority)) {
+        if (!p) continue;
+        if (!p->goal.waiting) ++ready;
+        if (goal_ && goalTask_ == t->name()) p->priority += kStickiness;
+        if (!best || p->priority > best->priority) {
             best = std::move(p);
             bestTask = t->name();
         }
     }
+    otherWork_ = best && ready > (best->goal.waiting ? 0 : 1);
     if (!best) {
         goal_.reset();
-        path_.clear();
+        goalTask_.clear();
+        steppingOut_ = false;
         return;
     }
-    bool same = goal_ && goalTask_ == bestTask && distance(goal_->point, best->goal.point) < 0.25f;
-    goal_ = best->goal;
+    bool same = goal_ && goalTask_ == bestTask && floorDistance(goal_->point, best->goal.point) < 0.25f;
+    goal_ = std::move(best->goal);
     goalTask_ = bestTask;
-    if (!same) nextReplan_ = 0;  // plan for the new goal now
+    if (!same) {
+        steppingOut_ = false;
+        insideSince_ = -1;
+        nextReplan_ = 0;  // plan for the new goal now
+    }
+}
+
+Vec3 Autoplayer::stepOutPoint(Vec3 from) const {
+    // The nearest side of the zone that open floor lies beyond.
+    const Zone& z = goal_->zone;
+    Vec3 c = z.center;
+    float gap = kLeaveMargin + 0.35f;
+    Vec3 sides[4] = {{c.x + z.half.x + gap, from.y, from.z},
+                     {c.x - z.half.x - gap, from.y, from.z},
+                     {from.x, from.y, c.z + z.half.y + gap},
+                     {from.x, from.y, c.z - z.half.y - gap}};
+    auto* nav = rt_.system<NavSystem>();
+    Vec3 best = sides[0];
+    float bestCost = 1e9f;
+    for (Vec3 s : sides) {
+        float cost = floorDistance(from, s);
+        if (nav) {
+            // Open floor: the mesh reaches the point itself (walls and furniture cut it away).
+            std::optional<Vec3> on = nav->mesh().nearestPoint(s, {0.2f, 1.0f, 0.2f});
+            if (!on || floorDistance(*on, s) > 0.05f) continue;
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = s;
+        }
+    }
+    return best;
+}
+
+Vec2 Autoplayer::walkTowards(Vec3 from, Vec3 to) {
+    if (rt_.time() >= nextReplan_ || floorDistance(to, pathTarget_) > 0.05f) {
+        nextReplan_ = rt_.time() + kReplanPeriod;
+        pathTarget_ = to;
+        path_.clear();
+        pathIndex_ = 0;
+        if (auto* nav = rt_.system<NavSystem>()) nav->mesh().findPath(from, to, path_);
+        if (path_.empty()) path_.push_back(to);  // no mesh: straight at it
+        // The last corner is the target projected onto the mesh; the target itself is where to stand.
+        path_.back() = to;
+    }
+    while (pathIndex_ + 1 < path_.size() && floorDistance(from, path_[pathIndex_]) < kCornerReached) ++pathIndex_;
+    Vec3 d = flat(path_[pathIndex_] - from);
+    float len = d.length();
+    if (len < 1e-4f) return {};
+    // The stick moves along world x and z; slow down for the last half unit so as not to
+    // overshoot a small goal (the character runs 4 units/s at full stick).
+    bool last = pathIndex_ + 1 == path_.size();
+    float speed = last ? std::min(1.0f, 0.25f + len) : 1.0f;
+    return {d.x / len * speed, d.z / len * speed};
 }
 
 Vec2 Autoplayer::steer(const View& view) {
     if (!goal_) return {};
     Vec3 pos = view.player.position();
-    if (distance(flat(pos), flat(goal_->point)) <= goal_->radius) return {};  // there: stand
-    if (rt_.time() >= nextReplan_) {
-        nextReplan_ = rt_.time() + kReplanPeriod;
-        path_.clear();
-        pathIndex_ = 0;
-        if (auto* nav = rt_.system<NavSystem>())
-            nav->mesh().findPath(pos, goal_->point, path_);
-        if (path_.empty()) path_.push_back(goal_->point);  // no mesh: straight at it
+    const Goal& g = *goal_;
+    if (steppingOut_) {
+        if (!insideZone(g.zone, pos, -kLeaveMargin)) {
+            steppingOut_ = false;
+            insideSince_ = -1;
+            lastProgress_ = rt_.time();
+        } else {
+            return walkTowards(pos, stepOutTo_);
+        }
     }
-    while (pathIndex_ + 1 < path_.size() && distance(flat(pos), flat(path_[pathIndex_])) < 0.3f) ++pathIndex_;
-    Vec3 d = flat(path_[pathIndex_] - pos);
-    float len = d.length();
-    if (len < 1e-4f) return {};
-    // The stick moves along world x and z; slow down for the last half unit so as not to
-    // overshoot a small goal.
-    float speed = std::min(1.0f, 0.4f + len);
-    return {d.x / len * speed, d.z / len * speed};
+    bool there = floorDistance(pos, g.point) <= g.radius;
+    if (!there) {
+        insideSince_ = -1;
+        return walkTowards(pos, g.point);
+    }
+    if (insideSince_ < 0) insideSince_ = rt_.time();
+    if (g.onEntry && g.zone.valid) {
+        double quietSince = std::max(insideSince_, lastProgress_);
+        if (rt_.time() - quietSince > kPatience) {
+            steppingOut_ = true;
+            stepOutTo_ = stepOutPoint(pos);
+            nextReplan_ = 0;
+            return walkTowards(pos, stepOutTo_);
+        }
+    }
+    return {};  // there: stand
 }
 
 void Autoplayer::beforeFrame() {
-    SceneObject* player = findPlayer();
+    if (released_) return;
+    SceneObject* p = player();
     InputState& in = rt_.input();
-    if (!player) {
-        in.stickOverride = true;
+    in.stickOverride = true;
+    if (!p) {
         in.stick = {};
         return;
     }
-    View view{rt_, *player};
+    View view{rt_, *p};
     if (rt_.time() >= nextChoice_) {
         nextChoice_ = rt_.time() + kChoosePeriod;
         choose(view);
     }
-    in.stickOverride = true;
     in.stick = steer(view);
 }
 
 void Autoplayer::afterFrame() {
-    SceneObject* player = findPlayer();
-    if (player) {
-        Vec3 pos = player->position();
-        bool moved = distance(flat(pos), flat(lastPosition_)) > kStillDistance;
-        bool atGoal = goal_ && distance(flat(pos), flat(goal_->point)) <= goal_->radius;
-        bool stalled = goal_ && !atGoal && !moved;
+    if (detached_) return;
+    SceneObject* p = released_ ? player_.get() : player();
+    if (p) {
+        int64_t f = fingerprint(*p);
+        if (f != lastFingerprint_) {
+            lastFingerprint_ = f;
+            lastProgress_ = rt_.time();
+        }
+        Vec3 pos = p->position();
+        bool moved = floorDistance(pos, lastPosition_) > kStillDistance;
+        bool idleByChoice = goal_ && goal_->waiting && !otherWork_;
+        // The game holds the player still during a camera cut: nobody could walk then.
+        auto* movement = p->getComponent<game::PlayerMovement>();
+        bool held = movement && movement->isMoving;
+        if (held) lastProgress_ = rt_.time();
+        bool stalled = !released_ && goal_ && !moved && !idleByChoice && !held;
         if (stalled) {
-            if (stallStart_ < 0) stallStart_ = rt_.time();
-            longestStall_ = std::max(longestStall_, rt_.time() - stallStart_);
+            if (stallStart_ < 0) stallStart_ = std::max(rt_.time() - rt_.deltaTime(), lastProgress_);
+            double since = std::max(stallStart_, lastProgress_);
+            longestStall_ = std::max(longestStall_, rt_.time() - since);
         } else {
             stallStart_ = -1;
         }
         lastPosition_ = pos;
     }
     if (rt_.time() + 1e-6 >= nextSample_) {
-        nextSample_ += 60;
+        nextSample_ += samplePeriod_;
         samples_.push_back(current());
+        newSample_ = true;
     }
+    last_ = current();
 }
 
 Sample Autoplayer::current() const {
+    if (detached_) return last_;
     Sample s;
     s.t = rt_.time();
-    s.balance = rt_.prefs() ? rt_.prefs()->getInt(game::PrefKeys::Score) : 0;
+    s.balance = balance(rt_);
     s.itemsBought = itemsBought_;
     s.productsSold = productsSold_;
     s.notesCollected = notesCollected_;
+    SceneObject* p = player_.get();
+    auto* stack = p ? carryStack(*p) : nullptr;
+    s.carried = stack ? stack->carriedCount() : 0;
+    s.longestStall = longestStall_;
     return s;
 }
 
 std::string Autoplayer::progressLine() const {
     Sample s = current();
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "autoplay %6.0f s  balance %6d  bought %4d  sold %4d  notes %5d  doing: %s", s.t,
-                  s.balance, s.itemsBought, s.productsSold, s.notesCollected,
-                  goal_ ? goal_->label.c_str() : "nothing to do");
+    char buf[240];
+    const char* doing = detached_ ? "stopped" : goal_ ? goal_->label.c_str() : "waiting for work";
+    std::snprintf(buf, sizeof buf,
+                  "autoplay %5.0f s  balance %6d  bought %4d  sold %4d  notes %5d  carrying %2d  doing: %s", s.t,
+                  s.balance, s.itemsBought, s.productsSold, s.notesCollected, s.carried,
+                  doing);
     return buf;
 }
 
 std::string Autoplayer::summary() const {
     Sample s = current();
-    char buf[240];
+    char buf[260];
     std::snprintf(buf, sizeof buf,
                   "autoplay summary: %.0f s of game time, balance %d, %d items bought, %d products sold, %d notes "
                   "collected, longest stall %.1f s",
@@ -160,30 +294,32 @@ std::string Autoplayer::summary() const {
     return buf;
 }
 
+namespace {
+void appendSample(std::string& out, const Sample& s) {
+    char buf[240];
+    std::snprintf(buf, sizeof buf,
+                  "{\"t\": %.3f, \"balance\": %d, \"itemsBought\": %d, \"productsSold\": %d, \"notesCollected\": %d, "
+                  "\"carried\": %d, \"longestStall\": %.3f}",
+                  s.t, s.balance, s.itemsBought, s.productsSold, s.notesCollected, s.carried, s.longestStall);
+    out += buf;
+}
+}  // namespace
+
 std::string Autoplayer::reportJson() const {
-    std::string out = "{\n  \"samples\": [";
-    auto row = [&](const Sample& s, bool first) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf,
-                      "%s\n    {\"t\": %.3f, \"balance\": %d, \"itemsBought\": %d, \"productsSold\": %d, "
-                      "\"notesCollected\": %d}",
-                      first ? "" : ",", s.t, s.balance, s.itemsBought, s.productsSold, s.notesCollected);
-        out += buf;
-    };
+    std::string out = "{\n  \"samplePeriod\": ";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", samplePeriod_);
+    out += buf;
+    out += ",\n  \"samples\": [";
     bool first = true;
     for (const Sample& s : samples_) {
-        row(s, first);
+        out += first ? "\n    " : ",\n    ";
+        appendSample(out, s);
         first = false;
     }
     out += "\n  ],\n  \"final\": ";
-    Sample f = current();
-    char buf[200];
-    std::snprintf(buf, sizeof buf,
-                  "{\"t\": %.3f, \"balance\": %d, \"itemsBought\": %d, \"productsSold\": %d, \"notesCollected\": %d}", f.t,
-                  f.balance, f.itemsBought, f.productsSold, f.notesCollected);
-    out += buf;
-    std::snprintf(buf, sizeof buf, ",\n  \"longestStall\": %.3f\n}\n", longestStall_);
-    out += buf;
+    appendSample(out, current());
+    out += "\n}\n";
     return out;
 }
 

@@ -6,12 +6,14 @@
 //
 // Each kind of work is one Task: it looks at the scene and proposes a place to walk to, with a
 // priority. The autoplayer walks to the best proposal, stands there while the task still
-// wants it, and chooses again.
+// wants it, and chooses again. Adding a kind of work is one Task subclass and one add() call.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "autoplay/Reading.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Runtime.h"
 
@@ -19,8 +21,17 @@ namespace sf::autoplay {
 
 struct Goal {
     Vec3 point;
-    float radius = 0.6f;  // close enough, in units
-    std::string label;    // for progress lines and the report
+    float radius = 0.3f;  // close enough, in units along the floor
+    std::string label;    // for progress lines
+    // The station's trigger zone, when the goal is one. A station that acts only when the
+    // player walks in (pick-up chains, unloading walks, the money pile) sets onEntry: after
+    // standing inside for a while with nothing happening, the player steps out and back in,
+    // as a person would.
+    Zone zone;
+    bool onEntry = false;
+    // Standing here waits for work that is on its way (a seller still walking up): not a
+    // stall, unless other work could be done meanwhile.
+    bool waiting = false;
 };
 
 struct Proposal {
@@ -49,49 +60,85 @@ struct Sample {
     int itemsBought = 0;
     int productsSold = 0;
     int notesCollected = 0;
+    int carried = 0;
+    double longestStall = 0;
 };
 
 class Autoplayer {
 public:
     explicit Autoplayer(Runtime& rt);
     ~Autoplayer();
+    Autoplayer(const Autoplayer&) = delete;
+    Autoplayer& operator=(const Autoplayer&) = delete;
 
     void add(std::unique_ptr<Task> task);
+    // The shop's whole loop: buying, carrying to machines and desks, collecting money.
+    void addShopTasks();
 
     // Before each frame: chooses work and sets the joystick. After each frame: figures.
     void beforeFrame();
     void afterFrame();
+    // Lets go of the joystick (the person takes over); the figures stay.
+    void release();
+    // The runtime is about to go (or has gone): from now on the figures are those of the last
+    // frame and nothing touches the runtime again.
+    void detach();
 
     const std::vector<Sample>& samples() const { return samples_; }
     Sample current() const;
-    // Longest span of game time in which there was work but the player made no progress
-    // (stood still away from its goal, or pushed against something).
+    // Longest span of game time in which the player stood still while it had work to do and
+    // nothing happened (no item bought, picked up, laid down or sold, no note collected).
+    // Waiting for work on its way, with nothing else to do, is not a stall.
     double longestStall() const { return longestStall_; }
     const std::string& currentGoal() const { return goal_ ? goal_->label : empty_; }
+    // A new sample is taken (and a progress line is due) every `period` seconds of game time.
+    void setSamplePeriod(double period) { samplePeriod_ = period; nextSample_ = period; }
+    // True once after each new sample.
+    bool takeNewSample() {
+        bool n = newSample_;
+        newSample_ = false;
+        return n;
+    }
 
-    // One line per game minute while running, and the summary at the end.
+    // One line per sample while running, and the summary at the end.
     std::string progressLine() const;
     std::string summary() const;
     // The samples as JSON (see README: autoplay report).
     std::string reportJson() const;
 
 private:
-    SceneObject* findPlayer() const;
+    SceneObject* player();
     void choose(const View& view);
     Vec2 steer(const View& view);
+    Vec2 walkTowards(Vec3 from, Vec3 to);
+    Vec3 stepOutPoint(Vec3 from) const;
+    int64_t fingerprint(const SceneObject& player) const;
 
     Runtime& rt_;
     std::vector<std::unique_ptr<Task>> tasks_;
+    Ref<SceneObject> player_;
     std::optional<Goal> goal_;
     std::string goalTask_;
     std::vector<Vec3> path_;
+    Vec3 pathTarget_;
     size_t pathIndex_ = 0;
     double nextChoice_ = 0;
     double nextReplan_ = 0;
+    bool steppingOut_ = false;
+    bool otherWork_ = false;  // a task other than the chosen one has work ready now
+    Vec3 stepOutTo_;
+    double insideSince_ = -1;
     Vec3 lastPosition_;
+    int64_t lastFingerprint_ = -1;
+    double lastProgress_ = 0;
     double stallStart_ = -1;
     double longestStall_ = 0;
+    double samplePeriod_ = 60;
     double nextSample_ = 60;
+    bool newSample_ = false;
+    bool released_ = false;
+    bool detached_ = false;
+    Sample last_;
     std::vector<Sample> samples_;
     int itemsBought_ = 0, productsSold_ = 0, notesCollected_ = 0;
     int subscriptions_[3] = {0, 0, 0};

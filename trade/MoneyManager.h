@@ -18,8 +18,8 @@ namespace sf::game {
 class MoneyManager : public Component {
 public:
     Ref<SceneObject> spawnPosition;      // the drop marker
-    std::vector<Ref<SceneObject>> moneyList;  // notes on the pile, in laying order
     Ref<Template> moneyPrefab;           // its model is child 0
+    std::vector<Ref<SceneObject>> moneyList;  // notes on the pile, in laying order
     Ref<StackSO> stackData;              // grid spacing: X rows, Y layers, Z notes of a row
     Vec3 origPoisitonOfSpawnPoint;       // world position of the marker, taken 2.1 s in
     int line = 0;                        // place of the last laid note in its row (0-2)
@@ -38,8 +38,8 @@ public:
 
     static void describe(TypeBuilder<MoneyManager>& t) {
         t.field<&MoneyManager::spawnPosition>("spawnPosition");
-        t.field<&MoneyManager::moneyList>("moneyList");
         t.field<&MoneyManager::moneyPrefab>("moneyPrefab");
+        t.field<&MoneyManager::moneyList>("moneyList");
         t.field<&MoneyManager::stackData>("stackData");
         t.field<&MoneyManager::origPoisitonOfSpawnPoint>("origPoisitonOfSpawnPoint");
         t.field<&MoneyManager::line>("line");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "autoplay/AutoplayRun.h"
 #include "platform/content/ContentLibrary.h"
 
 namespace sf::app {
@@ -62,10 +63,47 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::v
     return true;
 }
 
+bool parseAutoplayOptions(const std::vector<std::string>& rest, AutoplayChoice& out) {
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const std::string& a = rest[i];
+        if (a == "--autoplay") {
+            out.on = true;
+        } else if (a == "--report") {
+            if (i + 1 >= rest.size()) {
+                std::fprintf(stderr, "option --report needs a file\n");
+                return false;
+            }
+            out.reportFile = rest[++i];
+        } else {
+            out.rest.push_back(a);
+        }
+    }
+    if (!out.reportFile.empty() && !out.on) {
+        std::fprintf(stderr, "option --report needs --autoplay\n");
+        return false;
+    }
+    return true;
+}
+
+int runAutoplaySim(const SimOptions& o, const std::string& reportFile) {
+    Simulation sim(o);
+    autoplay::AutoplayOptions ap;
+    ap.reportFile = reportFile;
+    return autoplay::runAutoplay(sim, ap);
+}
+
 int runSim(const std::vector<std::string>& args) {
     SimOptions o;
-    if (!parseSimOptions(args, o)) return 2;
+    std::vector<std::string> rest;
+    if (!parseSimOptions(args, o, &rest)) return 2;
+    AutoplayChoice ap;
+    if (!parseAutoplayOptions(rest, ap)) return 2;
+    if (!ap.rest.empty()) {
+        std::fprintf(stderr, "unknown option %s\n", ap.rest.front().c_str());
+        return 2;
+    }
     installGame();
+    if (ap.on) return runAutoplaySim(o, ap.reportFile);
     Simulation sim(o);
     return sim.run();
 }

@@ -10,6 +10,16 @@ namespace sf::app {
 // Parses the options shared by sim and play. False (after one line on stderr) on a bad one.
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::vector<std::string>* rest = nullptr);
 
+// `--autoplay` and `--report FILE.json` (sim and play); other options are left in `rest`.
+struct AutoplayChoice {
+    bool on = false;
+    std::string reportFile;
+    std::vector<std::string> rest;
+};
+bool parseAutoplayOptions(const std::vector<std::string>& rest, AutoplayChoice& out);
+// The headless autoplay: progress lines, summary, the report when named.
+int runAutoplaySim(const SimOptions& o, const std::string& reportFile);
+
 int runSim(const std::vector<std::string>& args);
 int runPlay(const std::vector<std::string>& args);
 int runValidate(const std::vector<std::string>& args);

@@ -1,7 +1,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <memory>
+
 #include "app/shopfloor/Commands.h"
+#include "autoplay/AutoplayRun.h"
 #include "platform/view/PlayWindow.h"
 
 namespace sf::app {
@@ -34,7 +37,9 @@ int runPlay(const std::vector<std::string>& args) {
     PlayOptions p;
     std::vector<std::string> rest;
     if (!parseSimOptions(args, p.sim, &rest)) return 2;
-    bool autoplay = false;
+    AutoplayChoice ap;
+    if (!parseAutoplayOptions(rest, ap)) return 2;
+    rest = ap.rest;
     for (size_t i = 0; i < rest.size(); ++i) {
         const std::string& a = rest[i];
         if (a == "--screenshot-at") {
@@ -46,14 +51,11 @@ int runPlay(const std::vector<std::string>& args) {
             p.screenshotFile = rest[++i];
         } else if (a == "--quit-after") {
             if (!readSeconds(rest, i, p.quitAfter)) return 2;
-        } else if (a == "--autoplay") {
-            autoplay = true;
         } else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
         }
     }
-    if (autoplay) std::printf("--autoplay is not available yet: playing by hand\n");
     // The player's own save, unless a preference file is named.
     p.sim.session.usePlayerSave = p.sim.session.prefsFile.empty();
 
@@ -66,13 +68,53 @@ int runPlay(const std::vector<std::string>& args) {
     SimOptions headless = p.sim;
     headless.session.usePlayerSave = false;
     if (!hasDisplay) {
-        std::printf("no display: running the headless simulation of the build list for %.0f s of game time\n",
-                    headless.seconds);
-        return runHeadless(headless);
+        std::printf("no display: running the headless %s of the build list for %.0f s of game time\n",
+                    ap.on ? "autoplay" : "simulation", headless.seconds);
+        std::fflush(stdout);
+        return ap.on ? runAutoplaySim(headless, ap.reportFile) : runHeadless(headless);
+    }
+    // In the window the autoplayer starts with the first frame and stops when the person
+    // takes over (a key or a press), printing its summary then.
+    std::unique_ptr<autoplay::Autoplayer> player;
+    bool summarised = false;
+    auto finish = [&] {
+        if (!player || summarised) return;
+        summarised = true;
+        std::printf("%s\n", player->summary().c_str());
+        std::fflush(stdout);
+        if (!ap.reportFile.empty()) autoplay::writeReport(*player, ap.reportFile);
+    };
+    if (ap.on) {
+        p.beforeFrame = [&](Runtime& rt) {
+            if (!player) {
+                player = std::make_unique<autoplay::Autoplayer>(rt);
+                player->addShopTasks();
+            }
+            player->beforeFrame();
+        };
+        p.afterFrame = [&](Runtime&) {
+            if (!player) return;
+            player->afterFrame();
+            if (player->takeNewSample()) {
+                std::printf("%s\n", player->progressLine().c_str());
+                std::fflush(stdout);
+            }
+        };
+        p.onHandOver = [&] {
+            if (!player) return;
+            player->release();
+            std::printf("autoplay: the person takes over\n");
+            finish();
+        };
     }
     int code = 0;
-    if (runPlayWindow(p, code) == PlayStatus::Done) return code;
-    return runHeadless(headless);
+    PlayStatus status = runPlayWindow(p, code);
+    // The window's runtime is gone: the autoplayer keeps only its last figures.
+    if (player) player->detach();
+    finish();
+    player.reset();
+    if (status == PlayStatus::Done) return code;
+    return ap.on ? runAutoplaySim(headless, ap.reportFile) : runHeadless(headless);
 }
 
 }  // namespace sf::app

@@ -16,8 +16,9 @@ void usage() {
     std::fprintf(stderr,
                  "usage: shopfloor <command> [options]\n"
                  "  sim       --seconds S --fps F --seed N --scene N --content DIR --prefs FILE\n"
-                 "            --input FILE --trace FILE --dump FILE\n"
-                 "  play      the same options; opens a window when a display is present\n"
+                 "            --input FILE --trace FILE --dump FILE --autoplay --report FILE.json\n"
+                 "  play      the same options and --screenshot-at T FILE.png --quit-after T;\n"
+                 "            opens a window when a display is present\n"
                  "  validate  --content DIR: checks every file reachable from the build list\n");
 }
 

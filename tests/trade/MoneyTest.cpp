@@ -1,7 +1,16 @@
 #include "tests/trade/TradeSession.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/services/Haptics.h"
+#include "trade/BuyProductFromCustomer.h"
+#include "trade/CustomerBuyerController.h"
+#include "trade/CustomerSellerController.h"
 #include "trade/MoneyManager.h"
+#include "trade/ProductRecieveDesk.h"
+#include "trade/ProductSellDesk.h"
+#include "trade/SellProductToCustomer.h"
 
 using namespace sf;
 using namespace sf::game;
@@ -46,4 +55,32 @@ TEST_F(Money, TwelveNotesPayOneEachFrameAndOverlappingCollectionsPayOnce) {
     EXPECT_TRUE(pile()->moneyList.empty());
     EXPECT_EQ(balance(), 60);
     EXPECT_EQ(Haptics::of(rt()).pulseCount() - pulses, 12);
+}
+
+// Designers, the state dump and the inspector see the fields by these names in this order.
+TEST(TradeTypes, FieldsAreDescribedByNameInOrder) {
+    installOnce();
+    struct Case {
+        const TypeInfo* type;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {&typeOf<MoneyManager>(),
+         {"spawnPosition", "moneyPrefab", "moneyList", "stackData", "origPoisitonOfSpawnPoint", "line", "column"}},
+        {&typeOf<ProductRecieveDesk>(), {"waitTransforms", "seller_customersPrefab", "seller_customers"}},
+        {&typeOf<ProductSellDesk>(), {"waitTransforms", "seller_customersPrefab", "seller_customers"}},
+        {&typeOf<CustomerSellerController>(), {"target", "isProductSelled", "customerSellItem", "isCustomerReady", "prd"}},
+        {&typeOf<CustomerBuyerController>(), {"target", "isProductBought", "customerBuyItem", "isCustomerReadyToBuy", "psd"}},
+        {&typeOf<BuyProductFromCustomer>(),
+         {"productRecieveDesk", "sellingItem", "dirtyMaterials", "_stackSystem", "slider", "isInTrigger", "oneTime",
+          "buyPrice"}},
+        {&typeOf<SellProductToCustomer>(),
+         {"productsToSell", "productSellDesk", "slider", "isInTrigger", "sellPrice", "addMaterialToDesk",
+          "moneyManager"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (const FieldInfo& f : c.type->fields) got.push_back(f.name);
+        EXPECT_EQ(got, c.fields) << c.type->name;
+    }
 }

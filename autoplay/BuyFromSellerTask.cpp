@@ -1,0 +1,75 @@
+#include "autoplay/BuyFromSellerTask.h"
+
+#include <algorithm>
+
+#include "core/ItemController.h"
+#include "player/PlayerStackController.h"
+#include "production/GetDirtyProducts.h"
+#include "trade/BuyProductFromCustomer.h"
+#include "trade/CustomerSellerController.h"
+
+namespace sf::autoplay {
+
+namespace {
+// A ready seller, a seller stepping up to the front, one still on the long walk in from the
+// street (other work is done meanwhile), and buying beyond a full stack.
+constexpr float kReady = 50, kComing = 42, kFar = 22, kStockUp = 20;
+// A seller this close to the front slot arrives in about a second (units).
+constexpr float kSteppingUp = 1.5f;
+constexpr float kPerUnit = 0.5f;  // priority lost per unit of distance
+}  // namespace
+
+std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
+    std::vector<game::BuyProductFromCustomer*> spots;
+    activeComponents(view.rt, spots);
+    auto* stack = carryStack(view.player);
+    const int capacity = stack ? stack->maxStackCount : 1;
+    std::optional<Proposal> best;
+    for (game::BuyProductFromCustomer* spot : spots) {
+        Zone zone = triggerZone(spot->object());
+        game::ProductRecieveDesk* desk = spot->productRecieveDesk.get();
+        if (!zone.valid || !desk) continue;
+        // A careful player does not buy on credit.
+        if (balance(view.rt) < spot->buyPrice) continue;
+        SceneObject* front = desk->waitTransforms.empty() ? nullptr : desk->waitTransforms[0].get();
+        bool ready = false, coming = false;
+        float nearest = 1e9f;  // the closest unserved seller's distance from the front slot
+        for (size_t i = 0; i < desk->seller_customers.size(); ++i) {
+            SceneObject* o = desk->seller_customers[i].get();
+            auto* seller = o ? o->getComponent<game::CustomerSellerController>() : nullptr;
+            if (!seller || seller->isProductSelled) continue;
+            coming = true;
+            if (i == 0 && seller->isCustomerReady) ready = true;
+            if (front) nearest = std::min(nearest, floorDistance(o->position(), front->position()));
+        }
+        if (!coming) continue;
+        // What the purchase creates, and where it goes from here.
+        game::DirtyItems kind = game::DirtyItems::item1;
+        game::IsDirty state = game::IsDirty::dirty;
+        const Template* t = spot->sellingItem.get();
+        if (auto* item = t && t->root() ? t->root()->getComponent<game::ItemController>() : nullptr) {
+            kind = item->GetDirty();
+            state = item->ISDirty();
+        }
+        game::GetDirtyProducts* pile = spot->dirtyMaterials.get();
+        int onPile = pile ? int(pile->singleMaterial.size()) : 0;
+        int stock = onPile + carried(view.player, kind, state);
+        float priority;
+        if (onPile < capacity) priority = ready ? kReady : nearest <= kSteppingUp ? kComing : kFar;
+        else if (stock < capacity + machineRoom(view.rt, kind, state)) priority = kStockUp;
+        else continue;
+        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
+        if (!best || priority > best->priority) {
+            Proposal p;
+            p.priority = priority;
+            p.goal.point = zone.center;
+            p.goal.zone = zone;
+            p.goal.waiting = !ready;
+            p.goal.label = (ready ? "buying at " : "waiting for a seller at ") + desk->object().name();
+            best = std::move(p);
+        }
+    }
+    return best;
+}
+
+}  // namespace sf::autoplay

@@ -1,0 +1,41 @@
+#include "autoplay/CollectMoneyTask.h"
+
+#include <algorithm>
+
+#include "trade/MoneyManager.h"
+
+namespace sf::autoplay {
+
+namespace {
+// Grows with the pile: a few notes wait for other work, a large pile (about 20 notes, four
+// sales) comes before everything but a full stack; an empty wallet makes it urgent.
+constexpr float kBase = 15, kPerNote = 2, kMax = 70, kBroke = 40;
+constexpr int kNextPurchase = 5;  // the price of a purchase in the shipped shops
+constexpr float kPerUnit = 0.5f;
+}  // namespace
+
+std::optional<Proposal> CollectMoneyTask::propose(const View& view) {
+    std::vector<game::MoneyManager*> piles;
+    activeComponents(view.rt, piles);
+    std::optional<Proposal> best;
+    for (game::MoneyManager* pile : piles) {
+        Zone zone = triggerZone(pile->object());
+        int n = int(pile->moneyList.size());
+        if (!zone.valid || n == 0) continue;
+        float priority = std::min(kMax, kBase + kPerNote * float(n));
+        if (balance(view.rt) < kNextPurchase) priority += kBroke;
+        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
+        if (!best || priority > best->priority) {
+            Proposal p;
+            p.priority = priority;
+            p.goal.point = zone.center;
+            p.goal.zone = zone;
+            p.goal.onEntry = true;
+            p.goal.label = "collecting money";
+            best = std::move(p);
+        }
+    }
+    return best;
+}
+
+}  // namespace sf::autoplay

@@ -1,0 +1,46 @@
+#include "autoplay/PickUpAtMachineTask.h"
+
+#include <algorithm>
+
+#include "production/GetMaterialFromMachine.h"
+
+namespace sf::autoplay {
+
+namespace {
+// Between picking up bought items and unloading; more when the output piles up.
+constexpr float kBase = 35, kPerItem = 3, kPilingUp = 10;
+constexpr int kPileUpCount = 5;
+constexpr float kPerUnit = 0.5f;
+}  // namespace
+
+std::optional<Proposal> PickUpAtMachineTask::propose(const View& view) {
+    int free = freeSlots(view.player);
+    if (free <= 0) return std::nullopt;
+    std::vector<game::GetMaterialFromMachine*> outputs;
+    activeComponents(view.rt, outputs);
+    std::optional<Proposal> best;
+    for (game::GetMaterialFromMachine* out : outputs) {
+        Zone zone = triggerZone(out->object());
+        game::DirtyItems kind;
+        game::IsDirty state;
+        if (!zone.valid || !topItem(out->singleMaterial, kind, state)) continue;
+        if (!deskTakes(view.rt, kind, state)) continue;
+        int n = int(out->singleMaterial.size());
+        float priority = kBase + kPerItem * float(std::min(n, free));
+        if (n >= kPileUpCount) priority += kPilingUp;
+        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
+        if (!best || priority > best->priority) {
+            Proposal p;
+            p.priority = priority;
+            p.goal.point = zone.center;
+            p.goal.zone = zone;
+            p.goal.onEntry = true;
+            SceneObject* named = out->object().parent() ? out->object().parent() : &out->object();
+            p.goal.label = "picking up products at " + named->name();
+            best = std::move(p);
+        }
+    }
+    return best;
+}
+
+}  // namespace sf::autoplay

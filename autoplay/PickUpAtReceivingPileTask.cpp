@@ -1,0 +1,46 @@
+#include "autoplay/PickUpAtReceivingPileTask.h"
+
+#include <algorithm>
+
+#include "production/GetDirtyProducts.h"
+
+namespace sf::autoplay {
+
+namespace {
+// Below a seller still coming (42) until a full stack waits; a starving machine comes first.
+constexpr float kBase = 30, kPerItem = 2, kStarving = 15;
+constexpr float kPerUnit = 0.5f;
+}  // namespace
+
+std::optional<Proposal> PickUpAtReceivingPileTask::propose(const View& view) {
+    int free = freeSlots(view.player);
+    if (free <= 0) return std::nullopt;
+    std::vector<game::GetDirtyProducts*> piles;
+    activeComponents(view.rt, piles);
+    std::optional<Proposal> best;
+    for (game::GetDirtyProducts* pile : piles) {
+        Zone zone = triggerZone(pile->object());
+        game::DirtyItems kind;
+        game::IsDirty state;
+        if (!zone.valid || !topItem(pile->singleMaterial, kind, state)) continue;
+        bool starving = false;
+        // Items no machine takes would only fill the stack.
+        if (!machineTakes(view.rt, kind, state, &starving)) continue;
+        int n = int(pile->singleMaterial.size());
+        float priority = kBase + kPerItem * float(std::min(n, free));
+        if (starving && carried(view.player, kind, state) == 0) priority += kStarving;
+        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
+        if (!best || priority > best->priority) {
+            Proposal p;
+            p.priority = priority;
+            p.goal.point = zone.center;
+            p.goal.zone = zone;
+            p.goal.onEntry = true;
+            p.goal.label = "picking up at " + pile->object().name();
+            best = std::move(p);
+        }
+    }
+    return best;
+}
+
+}  // namespace sf::autoplay

@@ -1,0 +1,142 @@
+#include "autoplay/Reading.h"
+
+#include <cmath>
+
+#include "core/ItemController.h"
+#include "core/PrefKeys.h"
+#include "platform/store/PreferenceStore.h"
+#include "platform/world/Collider.h"
+#include "player/PlayerStackController.h"
+#include "production/AddMaterialToDesk.h"
+#include "production/AddMaterialToMachine.h"
+#include "production/MachineController.h"
+
+namespace sf::autoplay {
+
+using game::DirtyItems;
+using game::IsDirty;
+
+Zone triggerZone(const SceneObject& station) {
+    Zone z;
+    std::vector<BoxCollider*> boxes;
+    station.getComponents<BoxCollider>(boxes);
+    for (BoxCollider* b : boxes) {
+        if (!b->isTrigger || !b->isActiveAndEnabled()) continue;
+        z.center = station.transformPoint(b->center);
+        Vec3 s = station.localScale();
+        Vec3 ax = station.right() * (b->size.x * 0.5f * std::fabs(s.x));
+        Vec3 az = station.forward() * (b->size.z * 0.5f * std::fabs(s.z));
+        z.half = {std::fabs(ax.x) + std::fabs(az.x), std::fabs(ax.z) + std::fabs(az.z)};
+        z.valid = true;
+        return z;
+    }
+    return z;
+}
+
+bool insideZone(const Zone& z, Vec3 p, float margin) {
+    if (!z.valid) return false;
+    return std::fabs(p.x - z.center.x) <= z.half.x - margin && std::fabs(p.z - z.center.z) <= z.half.y - margin;
+}
+
+game::PlayerStackController* carryStack(const SceneObject& player) {
+    return player.getComponent<game::PlayerStackController>();
+}
+
+int countItems(const std::vector<Ref<SceneObject>>& pile, DirtyItems kind, IsDirty state) {
+    int n = 0;
+    for (const Ref<SceneObject>& r : pile) {
+        SceneObject* o = r.get();
+        auto* item = o ? o->getComponent<game::ItemController>() : nullptr;
+        if (item && item->GetDirty() == kind && item->ISDirty() == state) ++n;
+    }
+    return n;
+}
+
+bool topItem(const std::vector<Ref<SceneObject>>& pile, DirtyItems& kind, IsDirty& state) {
+    for (size_t i = pile.size(); i-- > 0;) {
+        SceneObject* o = pile[i].get();
+        auto* item = o ? o->getComponent<game::ItemController>() : nullptr;
+        if (!item) continue;
+        kind = item->GetDirty();
+        state = item->ISDirty();
+        return true;
+    }
+    return false;
+}
+
+int carried(const SceneObject& player, DirtyItems kind, IsDirty state) {
+    auto* stack = carryStack(player);
+    return stack ? countItems(stack->stackedMaterials, kind, state) : 0;
+}
+
+int carriedInState(const SceneObject& player, IsDirty state) {
+    auto* stack = carryStack(player);
+    if (!stack) return 0;
+    int n = 0;
+    for (const Ref<SceneObject>& r : stack->stackedMaterials) {
+        SceneObject* o = r.get();
+        auto* item = o ? o->getComponent<game::ItemController>() : nullptr;
+        if (item && item->ISDirty() == state) ++n;
+    }
+    return n;
+}
+
+int freeSlots(const SceneObject& player) {
+    auto* stack = carryStack(player);
+    if (!stack) return 0;
+    int n = stack->maxStackCount - stack->carriedCount();
+    return n > 0 ? n : 0;
+}
+
+namespace {
+template <class F>
+void forStations(Runtime& rt, std::vector<game::AddMaterialToMachine*>& scratch, F&& fn) {
+    activeComponents(rt, scratch);
+    for (game::AddMaterialToMachine* s : scratch)
+        if (triggerZone(s->object()).valid && s->StationMaterials()) fn(*s);
+}
+}  // namespace
+
+bool machineTakes(Runtime& rt, DirtyItems kind, IsDirty state, bool* starving) {
+    std::vector<game::AddMaterialToMachine*> inputs;
+    bool takes = false;
+    if (starving) *starving = false;
+    forStations(rt, inputs, [&](game::AddMaterialToMachine& s) {
+        if (s.AcceptedKind() != kind || s.AcceptedState() != state || s.StationFull()) return;
+        takes = true;
+        auto* machine = dynamic_cast<game::MachineController*>(s._machineController.get());
+        bool idle = !machine || !machine->isMachineWorking;
+        if (starving && idle && s.StationMaterials()->empty()) *starving = true;
+    });
+    return takes;
+}
+
+int machineRoom(Runtime& rt, DirtyItems kind, IsDirty state) {
+    std::vector<game::AddMaterialToMachine*> inputs;
+    int room = 0;
+    forStations(rt, inputs, [&](game::AddMaterialToMachine& s) {
+        if (s.AcceptedKind() != kind || s.AcceptedState() != state) return;
+        int r = s.maxConvertedMaterial - int(s.StationMaterials()->size());
+        if (r > 0) room += r;
+    });
+    return room;
+}
+
+int machineInputItems(Runtime& rt) {
+    std::vector<game::AddMaterialToMachine*> inputs;
+    int n = 0;
+    forStations(rt, inputs, [&](game::AddMaterialToMachine& s) { n += int(s.StationMaterials()->size()); });
+    return n;
+}
+
+bool deskTakes(Runtime& rt, DirtyItems kind, IsDirty state) {
+    std::vector<game::AddMaterialToDesk*> desks;
+    activeComponents(rt, desks);
+    for (game::AddMaterialToDesk* d : desks)
+        if (d->AcceptedKind() == kind && d->AcceptedState() == state && triggerZone(d->object()).valid) return true;
+    return false;
+}
+
+int balance(Runtime& rt) { return rt.prefs() ? rt.prefs()->getInt(game::PrefKeys::Score) : 0; }
+
+}  // namespace sf::autoplay

@@ -1,0 +1,44 @@
+#include "autoplay/UnloadAtMachineTask.h"
+
+#include "production/AddMaterialToMachine.h"
+#include "production/MachineController.h"
+
+namespace sf::autoplay {
+
+namespace {
+// Above buying and picking up once items are carried; a full stack or a machine about to run
+// dry makes it the most urgent work.
+constexpr float kBase = 45, kPerItem = 4, kFullStack = 25, kStarving = 15;
+constexpr float kPerUnit = 0.5f;
+}  // namespace
+
+std::optional<Proposal> UnloadAtMachineTask::propose(const View& view) {
+    std::vector<game::AddMaterialToMachine*> inputs;
+    activeComponents(view.rt, inputs);
+    const bool full = freeSlots(view.player) == 0;
+    std::optional<Proposal> best;
+    for (game::AddMaterialToMachine* input : inputs) {
+        Zone zone = triggerZone(input->object());
+        if (!zone.valid || !input->StationMaterials() || input->StationFull()) continue;
+        int k = carried(view.player, input->AcceptedKind(), input->AcceptedState());
+        if (k == 0) continue;
+        float priority = kBase + kPerItem * float(k);
+        if (full) priority += kFullStack;
+        auto* machine = dynamic_cast<game::MachineController*>(input->_machineController.get());
+        if (input->StationMaterials()->empty() && (!machine || !machine->isMachineWorking)) priority += kStarving;
+        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
+        if (!best || priority > best->priority) {
+            Proposal p;
+            p.priority = priority;
+            p.goal.point = zone.center;
+            p.goal.zone = zone;
+            p.goal.onEntry = true;
+            SceneObject* named = input->object().parent() ? input->object().parent() : &input->object();
+            p.goal.label = "unloading at " + named->name();
+            best = std::move(p);
+        }
+    }
+    return best;
+}
+
+}  // namespace sf::autoplay

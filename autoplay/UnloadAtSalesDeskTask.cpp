@@ -1,0 +1,43 @@
+#include "autoplay/UnloadAtSalesDeskTask.h"
+
+#include "production/AddMaterialToDesk.h"
+
+namespace sf::autoplay {
+
+namespace {
+// Like unloading at a machine; an empty desk keeps buyers waiting.
+constexpr float kBase = 45, kPerItem = 4, kFullStack = 25, kEmptyDesk = 10;
+constexpr float kPerUnit = 0.5f;
+}  // namespace
+
+std::optional<Proposal> UnloadAtSalesDeskTask::propose(const View& view) {
+    std::vector<game::AddMaterialToDesk*> desks;
+    activeComponents(view.rt, desks);
+    const bool full = freeSlots(view.player) == 0;
+    std::optional<Proposal> best;
+    for (game::AddMaterialToDesk* desk : desks) {
+        Zone zone = triggerZone(desk->object());
+        if (!zone.valid || !desk->StationMaterials()) continue;
+        int k = carried(view.player, desk->AcceptedKind(), desk->AcceptedState());
+        if (k == 0) continue;
+        float priority = kBase + kPerItem * float(k);
+        if (full) priority += kFullStack;
+        if (desk->StationMaterials()->empty()) priority += kEmptyDesk;
+        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
+        if (!best || priority > best->priority) {
+            Proposal p;
+            p.priority = priority;
+            p.goal.point = zone.center;
+            p.goal.zone = zone;
+            p.goal.onEntry = true;
+            SceneObject* o = &desk->object();
+            while (o->parent() && o->parent()->parent()) o = o->parent();  // the desk, not its drop-off
+            if (o->parent()) o = o->parent();
+            p.goal.label = "unloading at " + o->name();
+            best = std::move(p);
+        }
+    }
+    return best;
+}
+
+}  // namespace sf::autoplay

@@ -1,0 +1,160 @@
+// The autoplayer on the shipped content: a new game from the boot scene, ten game minutes on
+// the first shop, played through the joystick alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/shopfloor/Install.h"
+#include "autoplay/AutoplayRun.h"
+#include "player/PlayerStackController.h"
+#include "tests/support/TempDir.h"
+
+namespace sf::autoplay {
+namespace {
+
+// What a careful person sells in ten minutes of the first shop, worked out from its timings:
+// - the first seller of a new game waits alone; sellers keep coming only after the first
+//   payout, which takes about 15 s (buy, walk, wash, sell, collect);
+// - after that a purchase takes 0.5 s once the front seller is ready, and the next seller
+//   steps up about 2 s later (a new one spawns 2 s after a slot frees): about 2.5 s each, so
+//   buying a carry stack of 5 takes about 12 s, and nobody can buy while walking elsewhere;
+// - the rest of a round is about 30 units of walking at 4 units/s (pile, washer input, washer
+//   output, sales desk, money pile, back: about 8 s) and the stations' steps (pick-ups 0.2 s,
+//   unloads 0.12 s per item, twice each: about 2 s), while the washer (about 3 s per item)
+//   and the sales desk (a sale about every 2 s as buyers step up) work alongside;
+// so one round of 5 products takes about 22 s: about 4.4 s a product, 130 in 585 s at best.
+// Leaving a fifth for a person's (and the planner's) detours, at least 100 products.
+constexpr int kProductsInTenMinutes = 100;
+// Standing still with work to do and nothing happening: a seller stepping up to the desk
+// takes up to about 2.5 s.
+constexpr double kLongestStall = 3.0;
+
+SimOptions newGame(double seconds, uint64_t seed = 1) {
+    SimOptions o;
+    const char* src = std::getenv("SF_SOURCE_DIR");
+    o.session.contentDir = std::string(src ? src : ".") + "/content";
+    o.session.seed = seed;
+    o.seconds = seconds;
+    return o;  // scene -1: the build list from the boot scene, with a fresh save
+}
+
+struct PlayedRun {
+    int rc = -1;
+    int scene = -1;
+    std::unique_ptr<Autoplayer> player;
+    std::string report;
+};
+
+PlayedRun play(const SimOptions& o) {
+    app::installGame();
+    PlayedRun r;
+    Simulation sim(o);
+    AutoplayOptions ap;
+    ap.progress = nullptr;
+    r.rc = runAutoplay(sim, ap, &r.player);
+    r.scene = sim.runtime().activeSceneIndex();
+    if (r.player) {
+        r.player->detach();
+        r.report = r.player->reportJson();
+    }
+    return r;
+}
+
+class AutoplayTenMinutes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { first_ = new PlayedRun(play(newGame(600))); }
+    static void TearDownTestSuite() {
+        delete first_;
+        first_ = nullptr;
+    }
+    static PlayedRun* first_;
+};
+PlayedRun* AutoplayTenMinutes::first_ = nullptr;
+
+TEST_F(AutoplayTenMinutes, SellsWhatACarefulPersonSellsAndEndsWithMoney) {
+    const PlayedRun& r = *first_;
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_TRUE(r.player);
+    EXPECT_EQ(r.scene, 2) << "a new game opens the first shop";
+    Sample f = r.player->current();
+    EXPECT_GE(f.productsSold, kProductsInTenMinutes);
+    EXPECT_GT(f.balance, 0);
+    // Products sold were bought, and every sale pays notes that were then collected.
+    EXPECT_GE(f.itemsBought, f.productsSold);
+    EXPECT_GE(f.notesCollected, f.productsSold);
+    EXPECT_LE(r.player->longestStall(), kLongestStall) << "stood still with work to do";
+}
+
+TEST_F(AutoplayTenMinutes, ReportHoldsOneSampleAMinuteAndTheFinalFigures) {
+    const PlayedRun& r = *first_;
+    nlohmann::json j = nlohmann::json::parse(r.report);
+    ASSERT_EQ(j["samples"].size(), 10u);
+    int lastSold = -1;
+    for (size_t i = 0; i < 10; ++i) {
+        const auto& s = j["samples"][i];
+        EXPECT_NEAR(s["t"].get<double>(), 60.0 * double(i + 1), 0.02);
+        EXPECT_GE(s["productsSold"].get<int>(), lastSold);
+        EXPECT_GT(s["productsSold"].get<int>(), 0) << "a sale in every minute, the first included";
+        lastSold = s["productsSold"].get<int>();
+        for (const char* k : {"balance", "itemsBought", "notesCollected", "carried", "longestStall"})
+            EXPECT_TRUE(s.contains(k)) << k;
+    }
+    Sample f = r.player->current();
+    EXPECT_EQ(j["final"]["productsSold"].get<int>(), f.productsSold);
+    EXPECT_EQ(j["final"]["balance"].get<int>(), f.balance);
+}
+
+TEST_F(AutoplayTenMinutes, SameSeedGivesTheSameReport) {
+    PlayedRun again = play(newGame(600));
+    ASSERT_EQ(again.rc, 0);
+    EXPECT_EQ(again.report, first_->report);
+}
+
+// The report file as `--report` writes it, and a file that cannot be written.
+TEST(AutoplayReport, WrittenToTheNamedFileOrFailsWithStatusOne) {
+    test::TempDir dir;
+    app::installGame();
+    {
+        Simulation sim(newGame(2));
+        AutoplayOptions ap;
+        ap.progress = nullptr;
+        ap.reportFile = dir.at("report.json");
+        ASSERT_EQ(runAutoplay(sim, ap), 0);
+        nlohmann::json j = nlohmann::json::parse(dir.read("report.json"));
+        EXPECT_TRUE(j["samples"].empty());
+        EXPECT_NEAR(j["final"]["t"].get<double>(), 2.0, 0.02);
+    }
+    Simulation sim(newGame(1));
+    AutoplayOptions ap;
+    ap.progress = nullptr;
+    ap.reportFile = dir.at("no/such/folder/report.json");
+    EXPECT_EQ(runAutoplay(sim, ap), 1);
+}
+
+// Handing over: the joystick goes back to the person and the autoplayer stops steering.
+TEST(AutoplayHandOver, ReleasesTheJoystick) {
+    app::installGame();
+    Simulation sim(newGame(0));
+    ASSERT_EQ(sim.setup(), 0);
+    Autoplayer player(sim.runtime());
+    player.addShopTasks();
+    for (int i = 0; i < 180; ++i) {  // the wallet is filled 2 s in
+        player.beforeFrame();
+        sim.step();
+        player.afterFrame();
+    }
+    EXPECT_TRUE(sim.runtime().input().stickOverride);
+    EXPECT_FALSE(player.currentGoal().empty()) << "the first seller waits at a new game";
+    player.release();
+    EXPECT_FALSE(sim.runtime().input().stickOverride);
+    sim.runtime().input().stick = {0.5f, 0};
+    player.beforeFrame();
+    EXPECT_FALSE(sim.runtime().input().stickOverride);
+    EXPECT_FLOAT_EQ(sim.runtime().input().stick.x, 0.5f);
+}
+
+}  // namespace
+}  // namespace sf::autoplay
