@@ -1,5 +1,7 @@
 #include "autoplay/Autoplayer.h"
 
+#include "autoplay/Reading.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -36,6 +38,20 @@ constexpr float kCornerReached = 0.25f;
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 }  // namespace
+
+void offerZone(std::optional<Proposal>& best, const View& view, const Zone& zone, float priority,
+               std::string label, bool onEntry, bool waiting) {
+    priority -= kPriorityPerUnit * floorDistance(view.player.position(), zone.center);
+    if (best && priority <= best->priority) return;
+    Proposal p;
+    p.priority = priority;
+    p.goal.point = zone.center;
+    p.goal.zone = zone;
+    p.goal.onEntry = onEntry;
+    p.goal.waiting = waiting;
+    p.goal.label = std::move(label);
+    best = std::move(p);
+}
 
 Autoplayer::Autoplayer(Runtime& rt) : rt_(rt) {
     using game::Events;

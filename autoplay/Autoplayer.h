@@ -45,6 +45,14 @@ struct View {
     SceneObject& player;
 };
 
+// Nearer stations win among equals: a proposal loses this much priority per unit of walk.
+inline constexpr float kPriorityPerUnit = 0.5f;
+
+// Keeps in `best` the better of it and a walk into `zone` worth `priority` before the
+// distance from the player is taken off.
+void offerZone(std::optional<Proposal>& best, const View& view, const Zone& zone, float priority,
+               std::string label, bool onEntry, bool waiting = false);
+
 class Task {
 public:
     virtual ~Task() = default;

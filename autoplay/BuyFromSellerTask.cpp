@@ -16,7 +16,6 @@ namespace {
 constexpr float kReady = 50, kComing = 42, kFar = 22, kStockUp = 20;
 // A seller this close to the front slot arrives in about a second (units).
 constexpr float kSteppingUp = 1.5f;
-constexpr float kPerUnit = 0.5f;  // priority lost per unit of distance
 }  // namespace
 
 std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
@@ -55,19 +54,14 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
         int onPile = pile ? int(pile->singleMaterial.size()) : 0;
         int stock = onPile + carried(view.player, kind, state);
         float priority;
-        if (onPile < capacity) priority = ready ? kReady : nearest <= kSteppingUp ? kComing : kFar;
-        else if (stock < capacity + machineRoom(view.rt, kind, state)) priority = kStockUp;
-        else continue;
-        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
-        if (!best || priority > best->priority) {
-            Proposal p;
-            p.priority = priority;
-            p.goal.point = zone.center;
-            p.goal.zone = zone;
-            p.goal.waiting = !ready;
-            p.goal.label = (ready ? "buying at " : "waiting for a seller at ") + desk->object().name();
-            best = std::move(p);
-        }
+        if (onPile < capacity)
+            priority = ready ? kReady : nearest <= kSteppingUp ? kComing : kFar;
+        else if (stock < capacity + machineRoom(view.rt, kind, state))
+            priority = kStockUp;
+        else
+            continue;
+        offerZone(best, view, zone, priority,
+                  (ready ? "buying at " : "waiting for a seller at ") + desk->object().name(), false, !ready);
     }
     return best;
 }

@@ -11,7 +11,6 @@ namespace {
 // sales) comes before everything but a full stack; an empty wallet makes it urgent.
 constexpr float kBase = 15, kPerNote = 2, kMax = 70, kBroke = 40;
 constexpr int kNextPurchase = 5;  // the price of a purchase in the shipped shops
-constexpr float kPerUnit = 0.5f;
 }  // namespace
 
 std::optional<Proposal> CollectMoneyTask::propose(const View& view) {
@@ -24,16 +23,7 @@ std::optional<Proposal> CollectMoneyTask::propose(const View& view) {
         if (!zone.valid || n == 0) continue;
         float priority = std::min(kMax, kBase + kPerNote * float(n));
         if (balance(view.rt) < kNextPurchase) priority += kBroke;
-        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
-        if (!best || priority > best->priority) {
-            Proposal p;
-            p.priority = priority;
-            p.goal.point = zone.center;
-            p.goal.zone = zone;
-            p.goal.onEntry = true;
-            p.goal.label = "collecting money";
-            best = std::move(p);
-        }
+        offerZone(best, view, zone, priority, "collecting money", true);
     }
     return best;
 }

@@ -10,7 +10,6 @@ namespace {
 // Between picking up bought items and unloading; more when the output piles up.
 constexpr float kBase = 35, kPerItem = 3, kPilingUp = 10;
 constexpr int kPileUpCount = 5;
-constexpr float kPerUnit = 0.5f;
 }  // namespace
 
 std::optional<Proposal> PickUpAtMachineTask::propose(const View& view) {
@@ -28,17 +27,8 @@ std::optional<Proposal> PickUpAtMachineTask::propose(const View& view) {
         int n = int(out->singleMaterial.size());
         float priority = kBase + kPerItem * float(std::min(n, free));
         if (n >= kPileUpCount) priority += kPilingUp;
-        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
-        if (!best || priority > best->priority) {
-            Proposal p;
-            p.priority = priority;
-            p.goal.point = zone.center;
-            p.goal.zone = zone;
-            p.goal.onEntry = true;
-            SceneObject* named = out->object().parent() ? out->object().parent() : &out->object();
-            p.goal.label = "picking up products at " + named->name();
-            best = std::move(p);
-        }
+        SceneObject* named = out->object().parent() ? out->object().parent() : &out->object();
+        offerZone(best, view, zone, priority, "picking up products at " + named->name(), true);
     }
     return best;
 }

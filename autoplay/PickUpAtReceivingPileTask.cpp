@@ -9,7 +9,6 @@ namespace sf::autoplay {
 namespace {
 // Below a seller still coming (42) until a full stack waits; a starving machine comes first.
 constexpr float kBase = 30, kPerItem = 2, kStarving = 15;
-constexpr float kPerUnit = 0.5f;
 }  // namespace
 
 std::optional<Proposal> PickUpAtReceivingPileTask::propose(const View& view) {
@@ -29,16 +28,7 @@ std::optional<Proposal> PickUpAtReceivingPileTask::propose(const View& view) {
         int n = int(pile->singleMaterial.size());
         float priority = kBase + kPerItem * float(std::min(n, free));
         if (starving && carried(view.player, kind, state) == 0) priority += kStarving;
-        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
-        if (!best || priority > best->priority) {
-            Proposal p;
-            p.priority = priority;
-            p.goal.point = zone.center;
-            p.goal.zone = zone;
-            p.goal.onEntry = true;
-            p.goal.label = "picking up at " + pile->object().name();
-            best = std::move(p);
-        }
+        offerZone(best, view, zone, priority, "picking up at " + pile->object().name(), true);
     }
     return best;
 }

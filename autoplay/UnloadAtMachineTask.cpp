@@ -9,7 +9,6 @@ namespace {
 // Above buying and picking up once items are carried; a full stack or a machine about to run
 // dry makes it the most urgent work.
 constexpr float kBase = 45, kPerItem = 4, kFullStack = 25, kStarving = 15;
-constexpr float kPerUnit = 0.5f;
 }  // namespace
 
 std::optional<Proposal> UnloadAtMachineTask::propose(const View& view) {
@@ -26,17 +25,8 @@ std::optional<Proposal> UnloadAtMachineTask::propose(const View& view) {
         if (full) priority += kFullStack;
         auto* machine = dynamic_cast<game::MachineController*>(input->_machineController.get());
         if (input->StationMaterials()->empty() && (!machine || !machine->isMachineWorking)) priority += kStarving;
-        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
-        if (!best || priority > best->priority) {
-            Proposal p;
-            p.priority = priority;
-            p.goal.point = zone.center;
-            p.goal.zone = zone;
-            p.goal.onEntry = true;
-            SceneObject* named = input->object().parent() ? input->object().parent() : &input->object();
-            p.goal.label = "unloading at " + named->name();
-            best = std::move(p);
-        }
+        SceneObject* named = input->object().parent() ? input->object().parent() : &input->object();
+        offerZone(best, view, zone, priority, "unloading at " + named->name(), true);
     }
     return best;
 }

@@ -7,7 +7,6 @@ namespace sf::autoplay {
 namespace {
 // Like unloading at a machine; an empty desk keeps buyers waiting.
 constexpr float kBase = 45, kPerItem = 4, kFullStack = 25, kEmptyDesk = 10;
-constexpr float kPerUnit = 0.5f;
 }  // namespace
 
 std::optional<Proposal> UnloadAtSalesDeskTask::propose(const View& view) {
@@ -23,19 +22,10 @@ std::optional<Proposal> UnloadAtSalesDeskTask::propose(const View& view) {
         float priority = kBase + kPerItem * float(k);
         if (full) priority += kFullStack;
         if (desk->StationMaterials()->empty()) priority += kEmptyDesk;
-        priority -= kPerUnit * floorDistance(view.player.position(), zone.center);
-        if (!best || priority > best->priority) {
-            Proposal p;
-            p.priority = priority;
-            p.goal.point = zone.center;
-            p.goal.zone = zone;
-            p.goal.onEntry = true;
-            SceneObject* o = &desk->object();
-            while (o->parent() && o->parent()->parent()) o = o->parent();  // the desk, not its drop-off
-            if (o->parent()) o = o->parent();
-            p.goal.label = "unloading at " + o->name();
-            best = std::move(p);
-        }
+        SceneObject* o = &desk->object();
+        while (o->parent() && o->parent()->parent()) o = o->parent();  // the desk, not its drop-off
+        if (o->parent()) o = o->parent();
+        offerZone(best, view, zone, priority, "unloading at " + o->name(), true);
     }
     return best;
 }
