@@ -47,7 +47,8 @@ public:
     void stopAllRoutines();
 
     // Repeating timer: first call `delay` seconds of game time from now, then every `period`
-    // (period <= 0: once). Stops with the component, like routines.
+    // (period <= 0: once). Paused while the component is inactive or disabled, resumed with
+    // the wait it had left; stops when the component is destroyed.
     TimerHandle startTimer(float delay, float period, void (*fn)(Component&));
     template <auto M>
     TimerHandle invokeRepeating(float delay, float period) {

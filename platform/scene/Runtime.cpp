@@ -33,8 +33,10 @@ struct Runtime::TimerSlot {
     float period = 0;
     void (*fn)(Component&) = nullptr;
     const OperationInfo* op = nullptr;
+    double remaining = 0;  // while paused: game time left until the next call
     uint32_t generation = 1;
     bool live = false;
+    bool paused = false;   // the host is inactive or disabled
 };
 
 namespace detail {
@@ -309,15 +311,16 @@ void Runtime::componentBecameActive(Component& c) {
         if (auto fn = c.type_->hooks[HookCreated]) {
             fn(&c);
             if (!c.object_->activeInHierarchy_) {
-                // Switched off inside onCreated: what it started there stops with it.
+                // Switched off inside onCreated: its routines stop, its timers wait for it.
                 if (c.routineCount_) stopRoutinesOf(c);
-                if (c.timerCount_) stopTimersOf(c);
+                if (c.timerCount_) pauseTimersOf(c);
                 return;
             }
         }
     }
     if (!c.enabled_ || c.active_) return;
     c.active_ = true;
+    if (c.timerCount_) resumeTimersOf(c);
     if (auto fn = c.type_->hooks[HookActivated]) {
         fn(&c);
         if (!c.active_) return;
@@ -337,7 +340,7 @@ void Runtime::componentBecameInactive(Component& c) {
     unlistHook(c, HookFrame);
     unlistHook(c, HookPhysicsStep);
     if (c.routineCount_) stopRoutinesOf(c);
-    if (c.timerCount_) stopTimersOf(c);
+    if (c.timerCount_) pauseTimersOf(c);
     if (auto fn = c.type_->hooks[HookDeactivated]) fn(&c);
 }
 
@@ -533,7 +536,9 @@ TimerHandle Runtime::startTimer(Component& host, float delay, float period, void
     t.period = period;
     t.fn = fn;
     t.op = nullptr;
+    t.remaining = 0;
     t.live = true;
+    t.paused = false;
     ++liveTimers_;
     ++host.timerCount_;
     return {idx, t.generation};
@@ -562,6 +567,30 @@ void Runtime::stopTimersOf(Component& host) {
         if (timers_[i].live && timers_[i].host.get() == &host) stopTimer({i, timers_[i].generation});
 }
 
+void Runtime::pauseTimersOf(Component& host) {
+    uint32_t seen = 0;
+    for (uint32_t i = 1; i < timers_.size() && seen < host.timerCount_; ++i) {
+        TimerSlot& t = timers_[i];
+        if (!t.live || t.host.get() != &host) continue;
+        ++seen;
+        if (t.paused) continue;
+        t.paused = true;
+        t.remaining = std::max(0.0, t.next - time_);
+    }
+}
+
+void Runtime::resumeTimersOf(Component& host) {
+    uint32_t seen = 0;
+    for (uint32_t i = 1; i < timers_.size() && seen < host.timerCount_; ++i) {
+        TimerSlot& t = timers_[i];
+        if (!t.live || t.host.get() != &host) continue;
+        ++seen;
+        if (!t.paused) continue;
+        t.paused = false;
+        t.next = time_ + t.remaining;
+    }
+}
+
 void Runtime::runTimers() {
     if (!liveTimers_) return;
     size_t n = timers_.size();
@@ -570,7 +599,7 @@ void Runtime::runTimers() {
         // few times per frame.
         for (int guard = 0; guard < 16; ++guard) {
             TimerSlot& t = timers_[i];
-            if (!t.live || time_ + kTimeEpsilon < t.next) break;
+            if (!t.live || t.paused || time_ + kTimeEpsilon < t.next) break;
             Component* c = t.host.get();
             if (!c) {
                 stopTimer({i, t.generation});

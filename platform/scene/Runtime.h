@@ -108,6 +108,8 @@ public:
     float deltaTime() const { return deltaTime_; }
     double time() const { return time_; }
     uint64_t frameCount() const { return frameCount_; }
+    // True while frame() runs.
+    bool inFrame() const { return inFrame_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     float fixedDeltaTime() const { return FrameTimer::kFixedStep; }
@@ -155,6 +157,10 @@ public:
     TimerHandle startNamedTimer(Component& host, float delay, float period, const OperationInfo* op);
     void stopTimer(TimerHandle h);
     void stopTimersOf(Component& host);
+    // A host that goes inactive or is disabled holds its timers: none fires until it is
+    // active again, and then each goes on with the wait it had left.
+    void pauseTimersOf(Component& host);
+    void resumeTimersOf(Component& host);
     size_t liveRoutineCount() const { return liveRoutines_; }
 
 private:

@@ -258,6 +258,7 @@ uint32_t TweenSystem::createRecord(TweenKind kind, const Object* owner, float du
     r.system = this;
     if (owner) r.owner = Ref<Object>(owner);
     r.setDuration(duration);
+    r.madeInFrame = runtime_->inFrame() ? runtime_->frameCount() : 0;
     link(s);
     active_.push_back(s);
     ++liveCount_;
@@ -327,12 +328,16 @@ void TweenSystem::sweep() {
 
 void TweenSystem::tweens(float dt) {
     sweep();
-    // Tweens started by callbacks in this step are appended past n and wait for the next.
+    // A tween takes its first step in the frame after the one that made it, wherever in that
+    // frame it was made (a hook, a routine, an animation event or another tween's callback), so
+    // it ends `duration` after the frame it started in and a chain of them keeps its pace.
+    // Tweens started by callbacks in this step are appended past n.
     const size_t n = active_.size();
+    const uint64_t frame = runtime_->inFrame() ? runtime_->frameCount() : 0;
     for (size_t k = 0; k < n; ++k) {
         uint32_t s = active_[k];
         TweenRecord& r = rec(s);
-        if (r.dead || r.parent != 0 || r.serial == 0) continue;
+        if (r.dead || r.parent != 0 || r.serial == 0 || (frame && r.madeInFrame == frame)) continue;
         seek(s, r.elapsed + double(dt));
     }
     sweep();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +60,18 @@ TEST(ShopWalk, PickUpFiveAndUnloadTheAcceptedOnes) {
     // Nine seeded (truck, vase, truck, ...): the top five are truck, vase, truck, truck, vase.
     // The washer takes the three trucks; the two vases stay and close up in slots 0 and 1.
     EXPECT_EQ(changes, 8);
+    // The pick-up chain keeps the station's pace of 0.2 s (12 frames at 60 fps) from the first
+    // item on: each jump ends 0.2 s after the frame it started in.
+    std::vector<int64_t> stacked;
+    {
+        std::istringstream lines(trace);
+        for (std::string line; std::getline(lines, line);) {
+            const nlohmann::json e = nlohmann::json::parse(line);
+            if (e["kind"] == "event" && e["name"] == "MaterialStackedEvent") stacked.push_back(e["frame"].get<int64_t>());
+        }
+    }
+    ASSERT_GE(stacked.size(), 5u);
+    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(stacked[i] - stacked[i - 1], 12) << "pick-up " << i;
     const nlohmann::json d = nlohmann::json::parse(dump);
     const nlohmann::json* carry = fields(d, "Player", "PlayerStackController");
     ASSERT_NE(carry, nullptr);

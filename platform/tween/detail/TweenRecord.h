@@ -52,6 +52,7 @@ struct TweenRecord {
     double duration = 0;      // one loop (a sequence: its timeline); set through setDuration
     double invDuration = 0;   // 1 / duration, so that a step needs no division
     double startInParent = 0; // in a sequence: where its slot begins
+    uint64_t madeInFrame = 0; // the frame that made it (0: made between frames); it steps from the next
     float delay = 0;
     int32_t loops = 1;        // -1: endless
     int32_t loopIndex = 0;    // sequence: the loop being played

@@ -1,4 +1,5 @@
-// Repeating timers: first call after the delay, then every period; they stop with the host.
+// Repeating timers: first call after the delay, then every period; they wait while the host is
+// inactive and stop when it is destroyed.
 #include "tests/platform/scene/SceneTestSupport.h"
 
 namespace sf::scenetest {
@@ -62,13 +63,11 @@ TEST_F(Timers, ShortPeriodsCatchUp) {
     EXPECT_NEAR(double(t->calls.size()), 200.0, 1.0);
 }
 
-TEST_F(Timers, StopWithTheHostOrOnRequest) {
-    enum class How { ObjectInactive, ParentInactive, Disabled, DestroyComponent, DestroyObject, StopHandle, CancelInvoke };
+TEST_F(Timers, StopWhenTheHostIsDestroyedOrOnRequest) {
+    enum class How { DestroyComponent, DestroyObject, StopHandle, CancelInvoke };
     const std::pair<How, const char*> cases[] = {
-        {How::ObjectInactive, "object inactive"},   {How::ParentInactive, "parent inactive"},
-        {How::Disabled, "disabled"},                {How::DestroyComponent, "destroy component"},
-        {How::DestroyObject, "destroy object"},     {How::StopHandle, "stopTimer"},
-        {How::CancelInvoke, "cancelInvoke"},
+        {How::DestroyComponent, "destroy component"}, {How::DestroyObject, "destroy object"},
+        {How::StopHandle, "stopTimer"},               {How::CancelInvoke, "cancelInvoke"},
     };
     for (auto [how, name] : cases) {
         SCOPED_TRACE(name);
@@ -83,9 +82,6 @@ TEST_F(Timers, StopWithTheHostOrOnRequest) {
         const size_t before = t->calls.size();
         EXPECT_GE(before, 4u);
         switch (how) {
-            case How::ObjectInactive: t->object().setActive(false); break;
-            case How::ParentInactive: parent->setActive(false); break;
-            case How::Disabled: t->setEnabled(false); break;
             case How::DestroyComponent: rt.destroy(t); break;
             case How::DestroyObject: rt.destroyImmediate(&t->object()); break;
             case How::StopHandle:
@@ -94,9 +90,6 @@ TEST_F(Timers, StopWithTheHostOrOnRequest) {
                 break;
             case How::CancelInvoke: t->cancelInvoke(); break;
         }
-        if (how == How::ObjectInactive) t->object().setActive(true);
-        if (how == How::ParentInactive) parent->setActive(true);
-        if (how == How::Disabled) t->setEnabled(true);
         const size_t bystanderBefore = bystander->calls.size();
         frames(10);
         if (ref) {
@@ -105,6 +98,54 @@ TEST_F(Timers, StopWithTheHostOrOnRequest) {
         EXPECT_EQ(bystander->calls.size(), bystanderBefore + 5);
         rt.destroyImmediate(parent);
         rt.destroyImmediate(&bystander->object());
+    }
+}
+
+// Started where the game starts them: at creation and on the first frame.
+struct StartsOnCreated : Ticking {
+    void onCreated() { invokeRepeating<&Ticking::tick>(0.5f, 0.5f); }
+};
+struct StartsOnFirstFrame : Ticking {
+    void onFirstFrame() { invokeRepeating<&Ticking::tick>(0.5f, 0.5f); }
+};
+
+// Switching the host off holds its timers; switched on again they go on with the wait they
+// had left, for as long as the host lives.
+TEST_F(Timers, PauseWhileTheHostIsInactiveAndGoOnAfter) {
+    enum class How { ObjectInactive, ParentInactive, Disabled };
+    const std::pair<How, const char*> ways[] = {
+        {How::ObjectInactive, "object inactive"}, {How::ParentInactive, "parent inactive"}, {How::Disabled, "disabled"}};
+    for (bool onFirstFrame : {false, true}) {
+        for (auto [how, name] : ways) {
+            SCOPED_TRACE(std::string(name) + (onFirstFrame ? ", started on the first frame" : ", started at creation"));
+            SceneObject* parent = rt.createObject("parent");
+            SceneObject* o = rt.createObject("desk", parent);
+            Ticking* t = onFirstFrame ? static_cast<Ticking*>(o->addComponent<StartsOnFirstFrame>())
+                                      : static_cast<Ticking*>(o->addComponent<StartsOnCreated>());
+            const uint64_t f0 = rt.frameCount() + (onFirstFrame ? 1 : 0);  // the frame it starts in
+            auto setOn = [&, how = how](bool on) {
+                switch (how) {
+                    case How::ObjectInactive: o->setActive(on); break;
+                    case How::ParentInactive: parent->setActive(on); break;
+                    case How::Disabled: t->setEnabled(on); break;
+                }
+            };
+            frames(int(f0 + 70 - rt.frameCount()));  // two calls, then 10 frames into the third wait
+            EXPECT_EQ(t->calls, (Frames{f0 + 30, f0 + 60}));
+            setOn(false);
+            frames(50);
+            EXPECT_EQ(t->calls.size(), 2u);
+            setOn(true);  // 20 frames of the wait are left
+            frames(60);
+            EXPECT_EQ(t->calls, (Frames{f0 + 30, f0 + 60, f0 + 140, f0 + 170}));
+            // Off and on again in one frame costs nothing.
+            setOn(false);
+            setOn(true);
+            frames(30);
+            EXPECT_EQ(t->calls.size(), 5u);
+            EXPECT_EQ(t->calls.back(), f0 + 200);
+            rt.destroyImmediate(parent);
+        }
     }
 }
 
