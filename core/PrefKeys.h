@@ -10,10 +10,13 @@ inline constexpr const char* LoopCount = "LoopCount";          // int: times the
 inline constexpr const char* Sound = "Sound";                  // int: 1 on, 0 off
 inline constexpr const char* Vibration = "Vibration";          // int: 1 on, 0 off
 inline constexpr const char* baslangicpara = "baslangicpara";  // presence: starting money granted
-inline constexpr const char* speedUpgrade = "speedUpgrade";    // float: speed bonus of the player
+inline constexpr const char* speedUpgrade = "speedUpgrade";    // float: speed bonus of the player;
+                                                               // + machine name: last speed level + 0.5
 inline constexpr const char* upgradeSpeed = "upgradeSpeed";    // float: character speed level
-inline constexpr const char* maxCollectedLevel = "maxCollectedLevel";  // int: capacity level
-inline constexpr const char* maxCollected = "maxCollected";    // int: extra carry capacity
+inline constexpr const char* maxCollectedLevel = "maxCollectedLevel";  // int: capacity level (the
+                                                                       // character's, or + machine name)
+inline constexpr const char* maxCollected = "maxCollected";    // int: extra carry capacity;
+                                                               // + machine name: +2 per level
 inline constexpr const char* PaletSistemi = "PaletSistemi";    // presence: carry pallet owned
 inline constexpr const char* mfbSuffix = "mfb";                // zone saveName + "mfb": remaining price
 inline constexpr const char* maxCollectedAI = "maxCollectedAI";  // int: workers' extra capacity

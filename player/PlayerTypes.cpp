@@ -6,6 +6,7 @@
 #include "player/PlayerMovement.h"
 #include "player/PlayerStackController.h"
 #include "player/RotateAround.h"
+#include "player/UpgradeCharacterSystem.h"
 
 namespace sf::game {
 
@@ -16,6 +17,7 @@ void registerPlayerTypes() {
     typeOf<LookatCamera>();
     typeOf<RotateAround>();
     typeOf<CursorFollower>();
+    typeOf<UpgradeCharacterSystem>();
 }
 
 }  // namespace sf::game

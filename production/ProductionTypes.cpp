@@ -9,6 +9,7 @@
 #include "production/StackSO.h"
 #include "production/StackSystem.h"
 #include "production/MachineController.h"
+#include "production/MachineUpgradeUIOpener.h"
 
 namespace sf::game {
 
@@ -25,6 +26,7 @@ void registerProductionTypes() {
     typeOf<RepairMachine>();
     typeOf<AnimationsFunctionController>();
     typeOf<UVAnimationMachine>();
+    typeOf<MachineUpgradeUIOpener>();
 }
 
 }  // namespace sf::game

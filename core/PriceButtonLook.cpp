@@ -1,0 +1,24 @@
+#include "core/PriceButtonLook.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+
+namespace sf::game {
+
+void PriceButtonLook::show(Button* button, bool buyable) {
+    if (!button) return;
+    Image* img = button->targetGraphic.get();
+    if (!img) img = button->object().getComponent<Image>();
+    if (!img) return;
+    if (img != image_.get()) {
+        // First sight of this graphic: whatever it shows now is the designer's colour.
+        image_ = img;
+        designed_ = img->color;
+        greyed_ = false;
+    }
+    if (buyable == !greyed_) return;
+    greyed_ = !buyable;
+    img->color = buyable ? designed_ : kGrey;
+}
+
+}  // namespace sf::game

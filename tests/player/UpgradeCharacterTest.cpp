@@ -1,0 +1,134 @@
+// The character upgrade station in the first shop: its panel, prices, refusals, the top level
+// and the effect on the player's speed and carry capacity.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/PrefKeys.h"
+#include "core/PriceButtonLook.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "player/PlayerMovement.h"
+#include "player/PlayerStackController.h"
+#include "player/UpgradeCharacterSystem.h"
+#include "tests/support/ShippedShop.h"
+
+using namespace sf;
+using namespace sf::game;
+
+namespace {
+
+struct CharacterStation : test::ShippedShop {
+    UpgradeCharacterSystem* station() { return rt().findFirst<UpgradeCharacterSystem>(); }
+    // The two lines by their price labels; each label's parent carries the line's button.
+    TextLabel* price(bool speed) { return (speed ? station()->moneyTxtSpeed : station()->moneyTxtCapasity).get(); }
+    Slider* bar(bool speed) { return (speed ? station()->sliderSpeed : station()->sliderCapacity).get(); }
+    Button* button(bool speed) { return price(speed)->object().parent()->getComponent<Button>(); }
+    bool panelOpen() { return station()->uiOpen->activeInHierarchy(); }
+    void enter() {
+        placePlayer(station()->object().position());
+        frames(3);
+        ASSERT_TRUE(panelOpen());
+    }
+    // A press as the player gives it: through the button, false when it takes no presses.
+    bool press(bool speed) {
+        bool taken = button(speed)->click();
+        frames(1);
+        return taken;
+    }
+    bool greyed(bool speed) {
+        return button(speed)->targetGraphic->color == PriceButtonLook::kGrey;
+    }
+};
+
+TEST_F(CharacterStation, ThePanelOpensOnlyWhileThePlayerStandsInIt) {
+    open();
+    frames(2);
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(price(true)->text, "50");
+    EXPECT_EQ(price(false)->text, "50");
+    EXPECT_TRUE(prefs().hasKey(PrefKeys::maxCollectedLevel));  // created on the first frame
+    enter();
+    placePlayer(station()->object().position() + Vec3{4, 0, 0});
+    frames(3);
+    EXPECT_FALSE(panelOpen());
+}
+
+TEST_F(CharacterStation, A49BalanceIsRefusedAnd50BuysTheFirstSpeedLevel) {
+    open();
+    enter();
+    setBalance(49);
+    frames(1);
+    EXPECT_TRUE(greyed(true));
+    EXPECT_TRUE(press(true));  // greyed, yet it takes the press: the purchase is refused
+    EXPECT_EQ(balance(), 49);
+    EXPECT_FALSE(prefs().hasKey(PrefKeys::upgradeSpeed));
+    EXPECT_EQ(price(true)->text, "50");
+
+    setBalance(50);
+    frames(1);
+    EXPECT_FALSE(greyed(true));
+    press(true);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_FLOAT_EQ(prefs().getFloat(PrefKeys::upgradeSpeed), 1.0f);
+    EXPECT_FLOAT_EQ(prefs().getFloat(PrefKeys::speedUpgrade), 0.25f);
+    EXPECT_FLOAT_EQ(rt().findFirst<PlayerMovement>()->upgrade_speed, 0.25f);
+    EXPECT_EQ(price(true)->text, "100");
+    EXPECT_FLOAT_EQ(bar(true)->value(), 1);
+    EXPECT_TRUE(greyed(true));  // nothing left for the next level
+}
+
+// Both lines: four purchases cost 1150, then "MAX" and a button that takes no presses, and
+// the same again after the game is started anew on that save.
+struct CharacterTopLevel : CharacterStation, testing::WithParamInterface<bool> {};
+
+TEST_P(CharacterTopLevel, AfterTheFourthLevelMaxAndADisabledButtonAlsoAfterARestart) {
+    const bool speed = GetParam();
+    open();
+    enter();
+    setBalance(1200);
+    for (int i = 0; i < 4; ++i) press(speed);
+    EXPECT_EQ(balance(), 50);
+    EXPECT_EQ(price(speed)->text, "MAX");
+    EXPECT_FALSE(button(speed)->interactable);
+    EXPECT_TRUE(greyed(speed));
+    EXPECT_FALSE(press(speed));
+    EXPECT_EQ(balance(), 50);
+    EXPECT_EQ(price(!speed)->text, "50");  // the other line is untouched
+    if (speed) {
+        EXPECT_FLOAT_EQ(prefs().getFloat(PrefKeys::speedUpgrade), 1.0f);
+    } else {
+        EXPECT_EQ(prefs().getInt(PrefKeys::maxCollected), 4);
+    }
+
+    restart();
+    frames(2);
+    EXPECT_EQ(price(speed)->text, "MAX");
+    EXPECT_FALSE(button(speed)->interactable);
+    EXPECT_FLOAT_EQ(bar(speed)->value(), 4);
+    EXPECT_EQ(price(!speed)->text, "50");
+    EXPECT_FLOAT_EQ(bar(!speed)->value(), 0);
+    EXPECT_EQ(rt().findFirst<PlayerStackController>()->maxStackCount, speed ? 5 : 9);
+    EXPECT_FLOAT_EQ(rt().findFirst<PlayerMovement>()->upgrade_speed, speed ? 1.0f : 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CharacterTopLevel, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Speed" : "Capacity"; });
+
+TEST_F(CharacterStation, ThreeCapacityLevelsRaiseTheCapacityFrom5To8WhileCarrying) {
+    open();
+    enter();
+    PlayerStackController* stack = rt().findFirst<PlayerStackController>();
+    ASSERT_EQ(stack->maxStackCount, 5);
+    for (int i = 0; i < 5; ++i) stack->stackedMaterials.push_back(rt().createObject("Carried"));
+    setBalance(400);
+    for (int i = 0; i < 3; ++i) press(false);
+    EXPECT_EQ(balance(), 0);  // 50 + 100 + 250
+    EXPECT_EQ(stack->maxStackCount, 8);
+    EXPECT_EQ(stack->carriedCount(), 5);
+    EXPECT_EQ(prefs().getInt(PrefKeys::maxCollectedLevel), 3);
+    EXPECT_EQ(prefs().getInt(PrefKeys::maxCollected), 3);
+    EXPECT_EQ(price(false)->text, "750");
+}
+
+}  // namespace
