@@ -407,6 +407,13 @@ bool Crowd::arrived(AgentId id) const {
     return s && s->goal == Impl::Goal::Arrived;
 }
 
+bool Crowd::setFacing(AgentId id, float yawDegrees) {
+    Impl::Slot* s = impl_->find(id);
+    if (!s) return false;
+    s->yaw = wrapYaw(yawDegrees);
+    return true;
+}
+
 float Crowd::facingYaw(AgentId id) const {
     const Impl::Slot* s = impl_->find(id);
     return s ? s->yaw : 0.f;

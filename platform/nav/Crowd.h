@@ -74,6 +74,10 @@ public:
     // velocity, keeping its destination. False if no mesh is near.
     bool warp(AgentId id, Vec3 position);
 
+    // Turns the agent to face yawDegrees at once; its facing turns towards its motion from
+    // there once it moves. False for an unknown agent.
+    bool setFacing(AgentId id, float yawDegrees);
+
     // Advances every agent by dt seconds (clamped to 0.1 s, so a hitch slows the crowd down
     // instead of making it jump); dt <= 0 does nothing but adopt a rebuilt mesh.
     void update(float dt);

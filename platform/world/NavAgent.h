@@ -2,7 +2,8 @@
 // A character that walks on the navigation mesh. While active it is an agent of the runtime's
 // NavSystem, which moves it in the navigation step and writes its position (and, with
 // updateRotation, its facing) into the object's transform. Setting the object's position by
-// hand between steps is honoured as a warp. Without a mesh near the object (no NavSystem, or
+// hand between steps is honoured as a warp, and setting its rotation by hand turns the agent:
+// the facing holds while the agent stands and turns towards its motion once it walks. Without a mesh near the object (no NavSystem, or
 // the mesh is not built yet) the agent waits and joins the crowd at a later step.
 #include "platform/math/Math.h"
 #include "platform/nav/Crowd.h"
@@ -46,6 +47,8 @@ private:
     nav::AgentId id_{};
     nav::AgentParams applied_{};
     Vec3 written_{};               // object position the system wrote last
+    Quat writtenRotation_{};       // object rotation the system wrote last (with updateRotation)
+    bool rotationWritten_ = false;
     bool hasDestination_ = false;  // kept for an agent that has not joined the crowd yet
     Vec3 destination_{};
 };

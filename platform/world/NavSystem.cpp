@@ -1,6 +1,7 @@
 #include "platform/world/NavSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/world/NavAgent.h"
 #include "platform/world/NavShape.h"
@@ -10,6 +11,9 @@ namespace sf {
 namespace {
 // A hand-placed object further than this from where the system put it is warped.
 constexpr float kPlacedThreshold = 1e-3f;
+// A hand-set rotation whose quaternion is this far from the written one turns the agent
+// (cos of half of about 0.1 degree).
+constexpr float kTurnedThreshold = 0.9999996f;
 }  // namespace
 
 NavSystem::NavSystem(Runtime& rt, const nav::NavMeshSettings& settings, const nav::CrowdSettings& crowd)
@@ -90,6 +94,10 @@ void NavSystem::navigation(float dt) {
         }
         Vec3 at = a->object().position();
         if (distance(at, a->written_) > kPlacedThreshold) crowd_.warp(a->id_, at);
+        if (a->updateRotation && a->rotationWritten_) {
+            Quat q = a->object().rotation();
+            if (std::abs(dot(q, a->writtenRotation_)) < kTurnedThreshold) crowd_.setFacing(a->id_, a->object().eulerAngles().y);
+        }
     }
     crowd_.update(dt);
     for (const Ref<NavAgent>& r : agents_) {
@@ -97,7 +105,13 @@ void NavSystem::navigation(float dt) {
         if (!a || !a->id_) continue;
         SceneObject& o = a->object();
         o.setPosition(crowd_.position(a->id_));
-        if (a->updateRotation) o.setRotation(crowd_.facing(a->id_));
+        if (a->updateRotation) {
+            o.setRotation(crowd_.facing(a->id_));
+            a->writtenRotation_ = o.rotation();
+            a->rotationWritten_ = true;
+        } else {
+            a->rotationWritten_ = false;
+        }
         a->written_ = o.position();
     }
 }

@@ -137,6 +137,27 @@ TEST_F(NavFixture, HandPlacedPositionAndWarpAreHonoured) {
     EXPECT_LT(distance(a->object().position(), {4, 0, -4}), 0.3f);
 }
 
+// A customer arriving at its slot is turned to face the desk: that facing holds while it
+// stands, whichever way it came from, and it faces where it walks once it moves again.
+TEST_F(NavFixture, HandSetFacingHoldsWhileStandingAndWalkingTurnsItAgain) {
+    for (float setYaw : {180.f, 0.f}) {
+        SCOPED_TRACE(setYaw);
+        NavAgent* a = agent({-4, 0, 0});
+        ASSERT_GE(walk(a, {4, 0, 0}, [](Vec3) {}), 0);  // arrives facing +x (yaw 90)
+        EXPECT_NEAR(a->object().eulerAngles().y, 90, 5);
+        a->object().setEulerAngles({0, setYaw, 0});
+        for (int i = 0; i < 120; ++i) {
+            a->SetDestination({4, 0, 0});  // the waiting customer keeps its destination
+            rt.frame(kDt);
+        }
+        EXPECT_NEAR(std::cos((a->object().eulerAngles().y - setYaw) * kDegToRad), 1, 1e-4);
+        // Walking off towards -z turns it to yaw 180.
+        ASSERT_GE(walk(a, {4, 0, -6}, [](Vec3) {}), 0);
+        EXPECT_NEAR(std::cos((a->object().eulerAngles().y - 180) * kDegToRad), 1, 1e-3);
+        rt.destroyImmediate(&a->object());
+    }
+}
+
 TEST_F(NavFixture, AgentLeavesTheCrowdWhenDeactivatedOrDestroyed) {
     NavAgent* a = agent({0, 0, 0});
     rt.frame(kDt);
