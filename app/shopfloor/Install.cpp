@@ -1,6 +1,7 @@
 #include "app/shopfloor/Install.h"
 
 #include "platform/sim/GameSession.h"
+#include "platform/content/ContentLibrary.h"
 #include "core/CoreTypes.h"
 #include "player/PlayerTypes.h"
 #include "production/ProductionTypes.h"
@@ -38,7 +39,9 @@ void installGame() {
     registerTypeRegistration(&registerUiTypes);
     registerSystemFactory([](Runtime& rt) -> std::unique_ptr<RuntimeSystem> {
         auto ui = std::make_unique<UiSystem>(rt);
-        ui->sprites().setContentDir(defaultContentDir());
+        // Sprite sizes come from the folder the session reads its content from.
+        const auto* content = dynamic_cast<const ContentLibrary*>(rt.sceneSource());
+        ui->sprites().setContentDir(content ? content->contentDir() : defaultContentDir());
         return ui;
     });
     registerTypeRegistration(&registerViewTypes);

@@ -120,29 +120,39 @@ public:
             std::string name = "Object";
             o = ctx.asTemplate ? ctx.rt.createTemplateObject(name, parent) : ctx.rt.createStagedObject(name, parent);
         }
-        if (j.contains("name")) o->setName(str(ctx, j["name"], child(ptr, "name")));
-        if (j.contains("tag")) o->setTag(str(ctx, j["tag"], child(ptr, "tag")));
-        if (j.contains("active")) {
-            if (!j["active"].is_boolean()) throw ContentError(ctx.file, child(ptr, "active"), "expected a boolean");
-            // Staged and template objects are outside the scene, so this runs no hook.
-            o->setActive(j["active"].get<bool>());
-        }
-        if (j.contains("position")) o->setLocalPosition(vec3(ctx, j["position"], child(ptr, "position")));
-        if (j.contains("rotation")) o->setLocalEulerAngles(vec3(ctx, j["rotation"], child(ptr, "rotation")));
-        if (j.contains("scale")) o->setLocalScale(vec3(ctx, j["scale"], child(ptr, "scale")));
-        if (!parent && ctx.asTemplate && !ctx.templateRoot) ctx.templateRoot = o;
+        // A fault leaves nothing behind: the object (with whatever was built below it) goes;
+        // an object under a parent goes with the parent.
+        try {
+            if (j.contains("name")) o->setName(str(ctx, j["name"], child(ptr, "name")));
+            if (j.contains("tag")) o->setTag(str(ctx, j["tag"], child(ptr, "tag")));
+            if (j.contains("active")) {
+                if (!j["active"].is_boolean()) throw ContentError(ctx.file, child(ptr, "active"), "expected a boolean");
+                // Staged and template objects are outside the scene, so this runs no hook.
+                o->setActive(j["active"].get<bool>());
+            }
+            if (j.contains("position")) o->setLocalPosition(vec3(ctx, j["position"], child(ptr, "position")));
+            if (j.contains("rotation")) o->setLocalEulerAngles(vec3(ctx, j["rotation"], child(ptr, "rotation")));
+            if (j.contains("scale")) o->setLocalScale(vec3(ctx, j["scale"], child(ptr, "scale")));
+            if (!parent && ctx.asTemplate && !ctx.templateRoot) ctx.templateRoot = o;
 
-        if (j.contains("components")) {
-            const json& cs = j["components"];
-            std::string cp = child(ptr, "components");
-            if (!cs.is_array()) throw ContentError(ctx.file, cp, "expected an array of components");
-            for (size_t i = 0; i < cs.size(); ++i) buildComponent(ctx, cs[i], child(cp, i), *o);
-        }
-        if (j.contains("children")) {
-            const json& ch = j["children"];
-            std::string cp = child(ptr, "children");
-            if (!ch.is_array()) throw ContentError(ctx.file, cp, "expected an array of objects");
-            for (size_t i = 0; i < ch.size(); ++i) buildObject(ctx, ch[i], child(cp, i), o);
+            if (j.contains("components")) {
+                const json& cs = j["components"];
+                std::string cp = child(ptr, "components");
+                if (!cs.is_array()) throw ContentError(ctx.file, cp, "expected an array of components");
+                for (size_t i = 0; i < cs.size(); ++i) buildComponent(ctx, cs[i], child(cp, i), *o);
+            }
+            if (j.contains("children")) {
+                const json& ch = j["children"];
+                std::string cp = child(ptr, "children");
+                if (!ch.is_array()) throw ContentError(ctx.file, cp, "expected an array of objects");
+                for (size_t i = 0; i < ch.size(); ++i) buildObject(ctx, ch[i], child(cp, i), o);
+            }
+        } catch (...) {
+            if (!parent) {
+                if (ctx.templateRoot == o) ctx.templateRoot = nullptr;
+                ctx.rt.destroyImmediate(o);
+            }
+            throw;
         }
         return o;
     }

@@ -2,6 +2,7 @@
 
 #include "guidance/TutorialManager.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/world/Collider.h"
 #include "production/AddMaterialToDesk.h"
 #include "production/GetDirtyProducts.h"
@@ -163,4 +164,15 @@ TEST_F(Shop, StationsFindTheSpotsAndPurchasesFillThePileCells) {
         EXPECT_LT(distance(pickUp->singleMaterial[k]->position(), cell), 1e-3) << k;
     }
     EXPECT_LT(distance(marker->localPosition(), layout->CellPosition(3)), 1e-4);
+}
+
+// A session on another content folder sizes its sprites from that folder, as its view loads
+// their textures from it: the project's own sprites are not seen there.
+TEST_F(Shop, SpriteSizesComeFromTheSessionsContentFolder) {
+    open();
+    UiSystem* ui = rt().system<UiSystem>();
+    ASSERT_NE(ui, nullptr);
+    Vec2 size;
+    EXPECT_FALSE(ui->sprites().size("sprites/core/debug_icon.png", size));
+    EXPECT_EQ(ui->sprites().contentDir(), sim->session().content().contentDir());
 }

@@ -123,6 +123,10 @@ TEST(Content, FaultsNameTheFileAndPointer) {
         {"bad operation", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onPoke": [{"target": "A", "operation": "Jump"}]}]}]})",
          "scenes/s.json", "/objects/0/components/0/onPoke/0"},
         {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", "scenes/s.json", "/objects/0/colour"},
+        {"fault in a child", R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}, {"name": "D", "tag": 3}]}]})",
+         "scenes/s.json", "/objects/1/children/1/tag"},
+        {"fault in a template instance", R"({"objects": [{"template": "templates/t.json", "components": [{"type": "Nope"}]}]})",
+         "scenes/s.json", "/objects/0/components/0/type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +136,8 @@ TEST(Content, FaultsNameTheFileAndPointer) {
         d.write("templates/t.json", R"({"name": "T"})");
         ContentLibrary lib(d.path());
         Runtime scratch;
+        lib.loadTemplate("templates/t.json", scratch);  // kept by the library, as any loaded template
+        const size_t kept = scratch.objectCount();
         try {
             lib.validateAll(scratch);
             if (c.file[0]) FAIL() << "no fault reported";
@@ -142,8 +148,19 @@ TEST(Content, FaultsNameTheFileAndPointer) {
             }
             EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
         }
-        // Validation runs no game code and leaves no objects behind.
+        // Validation runs no game code and leaves no objects behind, nor does a failed load.
         EXPECT_EQ(scratch.roots().size(), 0u);
+        EXPECT_EQ(scratch.objectCount(), kept);
+        if (c.file[0] && std::string(c.name) != "syntax") {
+            Runtime rt;
+            ContentLibrary loader(d.path());
+            loader.loadBuildList();
+            loader.loadTemplate("templates/t.json", rt);
+            const size_t before = rt.objectCount();
+            EXPECT_FALSE(loader.instantiateScene(0, rt));
+            EXPECT_EQ(rt.objectCount(), before);
+            EXPECT_EQ(rt.roots().size(), 0u);
+        }
     }
 }
 
