@@ -21,6 +21,7 @@ using nlohmann::json;
 // The player's walking speed in templates/player/player.json, units per second; the script
 // pushes the stick fully in one direction for distance / speed seconds.
 constexpr double kWalkSpeed = 4.0;
+constexpr double kSpeedPerLevel = 0.25;  // bought at the character upgrade station
 constexpr int kStartMoney = 75;   // 15 granted at the first start, times the income multiplier
 constexpr int kPerNote = 5;       // each collected note: 1 times the income multiplier
 
@@ -32,7 +33,7 @@ public:
     Walk& to(double x, double z) {
         const double dx = x - x_, dz = z - z_, d = std::hypot(dx, dz);
         steps_.push_back({{"t", t_}, {"stick", {dx / d, dz / d}}});
-        t_ += d / kWalkSpeed;
+        t_ += d / speed_;
         steps_.push_back({{"t", t_}, {"stick", nullptr}});
         x_ = x;
         z_ = z;
@@ -46,11 +47,18 @@ public:
         t_ = std::max(t_, t);
         return *this;
     }
+    // Presses a button as a finger would; the legs after it walk at `speedAfter`.
+    Walk& click(const std::string& button, double speedAfter = 0) {
+        steps_.push_back({{"t", t_}, {"click", button}});
+        if (speedAfter > 0) speed_ = speedAfter;
+        return *this;
+    }
     double end() const { return t_; }
     std::string script() const { return json(steps_).dump(); }
 
 private:
     double x_, z_, t_ = 0;
+    double speed_ = kWalkSpeed;
     std::vector<json> steps_;
 };
 
@@ -238,4 +246,69 @@ TEST(GameLoop, SecondShopRepairLineFromSellerToWallet) {
     EXPECT_EQ(count(run.trace, animEvent("Washer/Model", "StartWashing")), 0);  // the washer stayed idle
     EXPECT_EQ(pref(d, "Score"), kStartMoney - price + kPerNote * notes);
     EXPECT_TRUE((*component(d, "SellDesk2/MoneyPile", "MoneyManager"))["fields"]["moneyList"].empty());
+}
+
+// A new game on the first shop buying at both upgrade stations through the panels' buttons:
+// the walking speed as soon as the starting money is there, the washer's speed with the money
+// of the first sale. The washer's working clip then plays at twice the speed: its two events
+// come half as far apart.
+TEST(GameLoop, UpgradesBoughtThroughThePanelsSpeedUpThePlayerAndTheWasher) {
+    sf::test::TempDir dir;
+    const std::string speedButton = "CharacterUpgrade/Canvas/Panel/SpeedRow";
+    const std::string washerButton = "Washer/Upgrade/Canvas/Panel/SpeedRow";
+    Walk walk(0, -2.5);
+    walk.until(0.5).to(-3.6, -3.0)               // the character station, before the money comes
+        .click(speedButton)                      // refused: nothing in the wallet yet
+        .until(2.5).click(speedButton, kWalkSpeed + kSpeedPerLevel).wait(0.2)
+        .to(-3.2, 1.5)                           // the buying spot, then the washing road
+        .until(5.5).to(-1.0, 1.2).wait(0.6)
+        .to(-1.2, 5.75).wait(0.5)
+        .to(-1.2, 4.5).to(4.25, 4.5)
+        .until(13.5).to(4.25, 5.6).wait(0.5)
+        .to(4.25, 3.0).to(2.4, -0.3).wait(1)
+        .until(24.5).to(4.6, -0.3).to(4.6, -1.1).wait(2)
+        .to(4.6, 1.0).to(1.5, 4.1).wait(0.3)     // the washer's station
+        .click(washerButton).wait(0.2)
+        .to(-3.2, 1.5).wait(1.0)                 // a second item, through the faster washer
+        .to(-1.0, 1.2).wait(0.6)
+        .to(-1.2, 5.75).wait(0.5)
+        .to(-1.2, 4.5).wait(4);
+    GameRun run = play(dir, walk, walk.end() + 1);
+    const json& d = run.dump;
+    ASSERT_EQ(d["scene"], 2);
+
+    auto pref_ = [](const std::string& key, double value) {
+        return json{{"kind", "pref"}, {"key", key}, {"value", value}};
+    };
+    const std::vector<size_t> at = expectInOrder(run.trace, {
+        {"the starting money", pref_("Score", kStartMoney)},
+        {"the speed level paid", pref_("Score", kStartMoney - 50)},
+        {"speed level 1", pref_("upgradeSpeed", 1)},
+        {"its bonus", pref_("speedUpgrade", kSpeedPerLevel)},
+        {"the first purchase", event("ProductBoughtWithMoney")},
+        {"first cycle starts", animEvent("Washer/Model", "StartWashing")},
+        {"first cycle ends", animEvent("Washer/Model", "PressFinished")},
+        {"the sale", event("ProductSelled")},
+        {"the money collected", pref_("Score", 45)},
+        {"the washer's level paid", pref_("Score", 5)},
+        {"washer speed level 1", pref_("upgSpeedShop1Washer", 1)},
+        {"the level before + 0.5", pref_("speedUpgradeShop1Washer", 0.5)},
+        {"the second purchase", event("ProductBoughtWithMoney")},
+        {"second cycle starts", animEvent("Washer/Model", "StartWashing")},
+        {"second cycle ends", animEvent("Washer/Model", "PressFinished")},
+    });
+    ASSERT_EQ(at.size(), 15u);
+    // Only the paid click reached the wallet.
+    EXPECT_EQ(count(run.trace, {{"kind", "pref"}, {"key", "upgradeSpeed"}}), 1);
+    const double first = run.trace[at[6]]["t"].get<double>() - run.trace[at[5]]["t"].get<double>();
+    const double second = run.trace[at[14]]["t"].get<double>() - run.trace[at[13]]["t"].get<double>();
+    EXPECT_NEAR(first, 1.25, 0.02);  // the clip's 1.25 s between its events, at "anim_speed" 1
+    EXPECT_NEAR(second, first / 2, 0.02);
+    EXPECT_EQ(pref(d, "Score"), 0);
+    EXPECT_FLOAT_EQ((*component(d, "Player", "PlayerMovement"))["fields"]["upgrade_speed"].get<float>(),
+                    float(kSpeedPerLevel));
+    const json* washerLevel = component(d, "Washer/Upgrade/Canvas/Panel/SpeedRow/Level", "TextLabel");
+    ASSERT_NE(washerLevel, nullptr);
+    EXPECT_EQ((*washerLevel)["fields"]["text"], "1");
+    EXPECT_EQ((*component(d, "CharacterUpgrade/Canvas/Panel/SpeedRow/Price", "TextLabel"))["fields"]["text"], "100");
 }
