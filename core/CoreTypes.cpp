@@ -1,6 +1,7 @@
 #include "core/CoreTypes.h"
 
 #include "core/DebugControllerBase.h"
+#include "core/GameEventRelay.h"
 #include "core/ItemController.h"
 #include "core/PoolSystem.h"
 #include "core/UIManager.h"
@@ -15,6 +16,7 @@ void registerCoreTypes() {
     typeOf<DebugControllerBase>();
     typeOf<Managers::UIManager>();
     typeOf<UISecondManager>();
+    typeOf<GameEventRelay>();
 }
 
 }  // namespace sf::game

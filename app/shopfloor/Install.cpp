@@ -7,6 +7,7 @@
 #include "production/ProductionTypes.h"
 #include "guidance/GuidanceTypes.h"
 #include "trade/TradeTypes.h"
+#include "unlocks/UnlockTypes.h"
 #include "debug/DebugTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/demo/DemoTypes.h"
@@ -52,6 +53,7 @@ void installGame() {
     registerTypeRegistration(&game::registerProductionTypes);
     registerTypeRegistration(&game::registerGuidanceTypes);
     registerTypeRegistration(&game::registerTradeTypes);
+    registerTypeRegistration(&game::registerUnlockTypes);
     registerTypeRegistration(&game::registerDebugTypes);
 }
 

@@ -50,6 +50,28 @@ void Tracking::progression(std::string status, std::string name) {
     writeLine(body);
 }
 
+void Tracking::progression(std::string status, std::string label1, std::string label2, std::string label3,
+                           int score) {
+    ++calls_;
+    Trace& trace = runtime_->trace();
+    if (trace.enabled())
+        trace.record("track", {{"event", std::string("progression")},
+                               {"status", status},
+                               {"label1", label1},
+                               {"label2", label2},
+                               {"label3", label3},
+                               {"score", int64_t(score)}});
+    if (!file_) return;
+    std::string body = "\"event\": \"progression\"";
+    appendField(body, "status", status);
+    appendField(body, "label1", label1);
+    appendField(body, "label2", label2);
+    appendField(body, "label3", label3);
+    body += ", \"score\": ";
+    appendJsonNumber(body, double(score));
+    writeLine(body);
+}
+
 void Tracking::resourceFlow(std::string flow, std::string currency, float amount, std::string itemType,
                             std::string itemId) {
     ++calls_;

@@ -26,6 +26,8 @@ public:
 
     // status: "Start", "Complete", "Fail"; name: what progressed (an unlock zone's id).
     void progression(std::string status, std::string name);
+    // The same with three progression labels (the most general first) and a whole-number score.
+    void progression(std::string status, std::string label1, std::string label2, std::string label3, int score);
     // flow: "Sink" (spent) or "Source" (earned); currency: "Money"; amount in that currency;
     // itemType and itemId: what it was spent on.
     void resourceFlow(std::string flow, std::string currency, float amount, std::string itemType,

@@ -53,7 +53,27 @@ struct PrintableKey {
 PreferenceStore::PreferenceStore(std::unique_ptr<SqlitePreferenceFile> file, std::string path)
     : file_(std::move(file)), path_(std::move(path)) {}
 
-PreferenceStore::~PreferenceStore() = default;
+PreferenceStore::~PreferenceStore() {
+    if (groupDepth_ > 0) {
+        groupDepth_ = 1;
+        endGroup();
+    }
+}
+
+void PreferenceStore::beginGroup() {
+    if (groupDepth_++ > 0 || !file_) return;
+    groupOpen_ = file_->begin();
+    if (!groupOpen_) reportWriteFailure("(group)");
+}
+
+void PreferenceStore::endGroup() {
+    if (groupDepth_ <= 0 || --groupDepth_ > 0 || !groupOpen_) return;
+    groupOpen_ = false;
+    if (file_->commit()) return;
+    reportWriteFailure("(group)");
+    // Rolled back: nothing of the group is in the file, so none of it may be skipped later.
+    for (auto& [key, v] : values_) v.persisted = false;
+}
 
 std::unique_ptr<PreferenceStore> PreferenceStore::inMemory() {
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(nullptr, std::string()));

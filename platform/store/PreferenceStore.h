@@ -54,6 +54,27 @@ public:
     void setInt(std::string_view key, int32_t value);
     void setFloat(std::string_view key, float value);
 
+    // Sets made while a group is open reach the file in one transaction when the outermost
+    // group closes: all of them or, if the process dies first, none. For facts that must agree
+    // with each other across a crash (money taken and what it paid for). Groups nest; reads
+    // see every set at once, as always.
+    class WriteGroup {
+    public:
+        explicit WriteGroup(PreferenceStore* store) : store_(store) {
+            if (store_) store_->beginGroup();
+        }
+        ~WriteGroup() {
+            if (store_) store_->endGroup();
+        }
+        WriteGroup(const WriteGroup&) = delete;
+        WriteGroup& operator=(const WriteGroup&) = delete;
+
+    private:
+        PreferenceStore* store_;
+    };
+    void beginGroup();
+    void endGroup();
+
     // Every entry, sorted by key (byte order). Allocates; meant for dumps and inspectors.
     std::vector<PreferenceEntry> entries() const;
 
@@ -90,6 +111,8 @@ private:
     Observer observer_;
     PreferenceEntry observed_;  // reused for observer calls so a set does not allocate
     bool writeFailureReported_ = false;
+    int groupDepth_ = 0;
+    bool groupOpen_ = false;  // the file has an open transaction
 };
 
 }  // namespace sf

@@ -321,6 +321,27 @@ bool SqlitePreferenceFile::writeFloat(std::string_view key, float value) noexcep
     return step(setFloat_);
 }
 
+bool SqlitePreferenceFile::exec(const char* sql) noexcept {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        try {
+            lastError_ = oneLine(err ? err : sqlite3_errmsg(db_));
+        } catch (...) {
+        }
+    }
+    sqlite3_free(err);
+    return rc == SQLITE_OK;
+}
+
+bool SqlitePreferenceFile::begin() noexcept { return exec("BEGIN IMMEDIATE"); }
+
+bool SqlitePreferenceFile::commit() noexcept {
+    if (exec("COMMIT")) return true;
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    return false;
+}
+
 bool SqlitePreferenceFile::keyTooLong() noexcept {
     try {
         lastError_ = "key longer than SQLite accepts";

@@ -41,10 +41,17 @@ public:
     bool writeFloat(std::string_view key, float value) noexcept;
     const std::string& lastError() const { return lastError_; }
 
+    // One transaction around several writes: they reach the file together or not at all,
+    // even if the process dies between them. False on failure (reason in lastError()); a
+    // failed commit rolls the group back.
+    bool begin() noexcept;
+    bool commit() noexcept;
+
 private:
     SqlitePreferenceFile(sqlite3* db, sqlite3_stmt* setInt, sqlite3_stmt* setFloat);
     bool step(sqlite3_stmt* stmt) noexcept;
     bool keyTooLong() noexcept;
+    bool exec(const char* sql) noexcept;
 
     sqlite3* db_;
     sqlite3_stmt* setInt_;

@@ -1,0 +1,39 @@
+#pragma once
+// A stand-alone zone that hires a worker already standing in the scene: once paid, the
+// worker's animator gets "bought" and the zone removes itself. No tracking calls.
+#include "unlocks/BuyZone.h"
+
+namespace sf::game {
+
+class BuyAITrigger : public BuyZone {
+public:
+    Ref<SceneObject> AI_;  // the worker; its animator is on it or below it
+
+    void onDeactivated() { unlocking_ = false; }
+    void CheckIfAlreadyBuy() override;
+    Routine PlaceActivateWithScale();
+
+    static void describe(TypeBuilder<BuyAITrigger>& t) {
+        t.field<&BuyAITrigger::AI_>("AI_");
+        t.field<&BuyAITrigger::MoneyForBuy>("MoneyForBuy");
+        t.field<&BuyAITrigger::moneyTxt>("moneyTxt");
+        t.field<&BuyAITrigger::slider>("slider");
+        t.field<&BuyAITrigger::waitBeforeBuySlider>("waitBeforeBuySlider");
+        t.field<&BuyAITrigger::moneyDecreaseAmount>("moneyDecreaseAmount");
+        t.field<&BuyAITrigger::value>("value");
+        t.field<&BuyAITrigger::saveName>("saveName");
+        t.field<&BuyAITrigger::player>("player");
+        t.operation<&BuyAITrigger::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");
+    }
+
+protected:
+    int32_t TenCeiling() const override { return 999; }
+    bool CheckOnFirstFrame() const override { return true; }
+    void Complete() override;
+
+private:
+    void Unlock();
+    bool unlocking_ = false;
+};
+
+}  // namespace sf::game

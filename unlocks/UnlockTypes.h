@@ -1,0 +1,5 @@
+#pragma once
+namespace sf::game {
+// The unlock zones and their after-purchase behaviours.
+void registerUnlockTypes();
+}  // namespace sf::game
