@@ -1,5 +1,9 @@
 #include "guidance/GuidanceTypes.h"
 
+#include "guidance/LeaderBoardManager.h"
+#include "guidance/NamesAndScores.h"
+#include "guidance/PlayerRank.h"
+#include "guidance/PrizeSpritesManager.h"
 #include "guidance/TutorialController.h"
 #include "guidance/TutorialManager.h"
 
@@ -8,6 +12,10 @@ namespace sf::game {
 void registerGuidanceTypes() {
     typeOf<TutorialManager>();
     typeOf<TutorialController>();
+    typeOf<NamesAndScores>();
+    typeOf<LeaderBoardManager>();
+    typeOf<PrizeSpritesManager>();
+    typeOf<PlayerRank>();
 }
 
 }  // namespace sf::game

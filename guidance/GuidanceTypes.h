@@ -1,5 +1,5 @@
 #pragma once
 namespace sf::game {
-// Registers the tutorial's component types.
+// Registers the guidance component types: tutorial, leaderboard, prize panel.
 void registerGuidanceTypes();
 }  // namespace sf::game

@@ -15,6 +15,7 @@ void ScrollView::describe(TypeBuilder<ScrollView>& t) {
     t.field<&ScrollView::viewport>("viewport");
     t.field<&ScrollView::position_>("verticalNormalizedPosition");
     t.field<&ScrollView::draggable>("draggable");
+    t.field<&ScrollView::focusAlignment>("focusAlignment");
 }
 
 void ScrollView::onDeactivated() {
@@ -83,6 +84,11 @@ float ScrollView::positionForOffset(float offset) const {
 }
 
 bool ScrollView::rowOffset(const SceneObject& row, float& offset) const {
+    float height = 0;
+    return rowOffset(row, offset, height);
+}
+
+bool ScrollView::rowOffset(const SceneObject& row, float& offset, float& height) const {
     RectTransform* c = content.get();
     if (!c || !row.isChildOf(&c->object())) return false;
     if (auto* rows = c->getComponent<VerticalLayout>(); rows && rows->enabled()) rows->arrange();
@@ -94,16 +100,22 @@ bool ScrollView::rowOffset(const SceneObject& row, float& offset) const {
     float rowTopCanvas = rp.parentFrame.apply(rp.layoutRect.max).y;
     float rowTop = (rowTopCanvas - cp.localFrame.offset.y) / cp.localFrame.scale.y;
     offset = cp.layoutRect.max.y - rowTop;
+    height = rp.layoutRect.height() * std::fabs(rp.parentFrame.scale.y / cp.localFrame.scale.y);
     return true;
 }
 
 float ScrollView::targetPosition(int index, float rowHeight, const Ref<SceneObject>& row, bool& ok) const {
     ok = true;
     float offset = float(index) * rowHeight;
+    float height = rowHeight;
     if (!row.empty()) {
         SceneObject* r = row.get();
-        ok = r && rowOffset(*r, offset);
+        ok = r && rowOffset(*r, offset, height);
         if (!ok) return normalizedPosition();
+    }
+    if (focusAlignment != 0) {
+        CanvasRect c0, vp;
+        if (measure(c0, vp)) offset -= focusAlignment * (vp.height() - height);
     }
     return positionForOffset(offset);
 }

@@ -20,6 +20,10 @@ public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;  // empty: the content's parent
     bool draggable = true;
+    // Where a scrolled-to row comes to rest in the viewport: 0 its top at the viewport's top,
+    // 0.5 its middle at the viewport's middle, 1 its bottom at the viewport's bottom (always
+    // clamped at the list's ends).
+    float focusAlignment = 0;
 
     static void describe(TypeBuilder<ScrollView>& t);
     void onDeactivated();
@@ -34,10 +38,12 @@ public:
     // Distance from the content's top to the row's top, in canvas units of the content
     // (the row may be any descendant of the content). False when it is not one.
     bool rowOffset(const SceneObject& row, float& offset) const;
+    // The same and the row's height (before its own scale).
+    bool rowOffset(const SceneObject& row, float& offset, float& height) const;
 
     // Moves the position towards the row at `speed` (normalised position per second; 1 is the
     // whole list in a second), recomputing the target each frame, and ends exactly on it:
-    // the row's top at the viewport's top, clamped at the ends. speed <= 0, or an inactive
+    // the row placed in the viewport as focusAlignment says, clamped at the ends. speed <= 0, or an inactive
     // scroll view, jumps there at once. A new scroll, a drag or deactivation stops the running
     // one. Row i of rows rowHeight apart starts at i * rowHeight below the content's top.
     RoutineHandle scrollToRow(int index, float rowHeight, float speed);

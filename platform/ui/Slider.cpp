@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sf {
@@ -45,8 +46,17 @@ void Slider::updateVisuals() {
     bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
     auto axis = [vertical](Vec2& v) -> float& { return vertical ? v.y : v.x; };
     if (RectTransform* fill = fillRect.get()) {
-        axis(fill->anchorMin) = reversed ? 1 - n : 0;
-        axis(fill->anchorMax) = reversed ? 1 : n;
+        // A filled image on the fill shows the value by its fill amount over the whole fill
+        // rect (a picture revealed bottom-up), the others by the fill rect's anchors.
+        Image* image = fill->getComponent<Image>();
+        if (image && image->imageType == ImageType::Filled) {
+            axis(fill->anchorMin) = 0;
+            axis(fill->anchorMax) = 1;
+            image->fillAmount = n;
+        } else {
+            axis(fill->anchorMin) = reversed ? 1 - n : 0;
+            axis(fill->anchorMax) = reversed ? 1 : n;
+        }
     }
     if (RectTransform* handle = handleRect.get()) {
         float at = reversed ? 1 - n : n;

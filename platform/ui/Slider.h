@@ -1,7 +1,9 @@
 #pragma once
 // A value between minValue and maxValue shown by a fill rect (and an optional handle): the
 // fill's anchors along the slider's direction cover the normalised value, so a fill that
-// stretches over its parent with a zero size delta shows exactly that fraction.
+// stretches over its parent with a zero size delta shows exactly that fraction. When the fill
+// carries a Filled image, the fill rect spans the whole slider along its direction instead and
+// the image's fillAmount is the normalised value (its fill method and origin say how it grows).
 //
 // value() is always in range: a value written by content or by setValue is clamped (and
 // rounded for wholeNumbers) when read. The fill follows at the next layout (every frame's

@@ -82,6 +82,14 @@ TEST_F(Widgets, SliderFillCoversTheNormalisedValueAlongItsDirection) {
     rt.frame(1.0f / 60);
     ASSERT_TRUE(canvasRectOf(*fill, r));
     expectRect(r, {-200, -20}, {200, 0}, "bottom to top");
+
+    // A filled image on the fill: the rect spans the bar and the value becomes the fill.
+    Image* picture = fill->addComponent<Image>();
+    picture->imageType = ImageType::Filled;
+    s->setValue(0.3f);
+    ASSERT_TRUE(canvasRectOf(*fill, r));
+    expectRect(r, {-200, -20}, {200, 20}, "filled image spans the bar");
+    EXPECT_FLOAT_EQ(picture->fillAmount, 0.3f);
 }
 
 struct FillCase {
@@ -197,6 +205,24 @@ TEST_F(ScrollFixture, ScrollingToARowEndsExactlyOnIt) {
     EXPECT_FALSE(sv->scrollToRow(1, 100, 0));
     EXPECT_FLOAT_EQ(sv->normalizedPosition(), 1 - 100.f / 600);
     EXPECT_NEAR(rowTop(1), 200, 1e-3f);
+}
+
+TEST_F(ScrollFixture, FocusAlignmentPlacesTheRowInTheViewport) {
+    // Viewport 200..-200: centred, row 5's middle lands on 0; at the bottom, its bottom on -200.
+    struct Case {
+        float alignment;
+        int row;
+        float top;
+    };
+    for (Case c : {Case{0.5f, 5, 50}, Case{1, 5, -100}, Case{0.5f, 0, 200}, Case{0.5f, 9, -100}}) {
+        SCOPED_TRACE(testing::Message() << "alignment " << c.alignment << " row " << c.row);
+        sv->focusAlignment = c.alignment;
+        sv->scrollToRow(*rows[size_t(c.row)], 0);
+        EXPECT_NEAR(rowTop(c.row), c.top, 1e-3f);  // rows 0 and 9 clamp at the list's ends
+    }
+    sv->focusAlignment = 0.5f;
+    sv->scrollToRow(2, 100, 0);
+    EXPECT_NEAR(rowTop(2), 50, 1e-3f);
 }
 
 TEST_F(ScrollFixture, ScrollTargetsClampAtTheEnds) {
