@@ -257,7 +257,7 @@ TEST(GameLoop, UpgradesBoughtThroughThePanelsSpeedUpThePlayerAndTheWasher) {
     const std::string speedButton = "CharacterUpgrade/Canvas/Panel/SpeedRow";
     const std::string washerButton = "Washer/Upgrade/Canvas/Panel/SpeedRow";
     Walk walk(0, -2.5);
-    walk.until(0.5).to(-3.6, -3.0)               // the character station, before the money comes
+    walk.until(0.5).to(-3.0, -3.6)               // the character station, before the money comes
         .click(speedButton)                      // refused: nothing in the wallet yet
         .until(2.5).click(speedButton, kWalkSpeed + kSpeedPerLevel).wait(0.2)
         .to(-3.2, 1.5)                           // the buying spot, then the washing road

@@ -7,6 +7,8 @@
 #include "core/PrefKeys.h"
 #include "core/PriceButtonLook.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Image.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerStackController.h"
@@ -76,6 +78,24 @@ TEST_F(CharacterStation, A49BalanceIsRefusedAnd50BuysTheFirstSpeedLevel) {
     EXPECT_EQ(price(true)->text, "100");
     EXPECT_FLOAT_EQ(bar(true)->value(), 1);
     EXPECT_TRUE(greyed(true));  // nothing left for the next level
+}
+
+// A finger on the price, as in the window: the press goes through the interface to the line's
+// button (the labels and the coin over it take no presses).
+TEST_F(CharacterStation, ATapOnThePriceBuys) {
+    open();
+    enter();
+    setBalance(60);
+    CanvasRect r;
+    ASSERT_TRUE(price(false)->object().getComponent<RectTransform>()->canvasRect(r));
+    Canvas* canvas = station()->uiOpen->getComponentInParent<Canvas>();
+    const Vec2 at = canvas->canvasToScreen((r.min + r.max) * 0.5f);
+    rt().input().pointerEvents.push_back({PointerPhase::Down, at, 0});
+    frames(1);
+    rt().input().pointerEvents.push_back({PointerPhase::Up, at, 0});
+    frames(1);
+    EXPECT_EQ(balance(), 10);
+    EXPECT_EQ(prefs().getInt(PrefKeys::maxCollectedLevel), 1);
 }
 
 // Both lines: four purchases cost 1150, then "MAX" and a button that takes no presses, and
