@@ -8,6 +8,7 @@
 #include "guidance/GuidanceTypes.h"
 #include "trade/TradeTypes.h"
 #include "unlocks/UnlockTypes.h"
+#include "workers/WorkerTypes.h"
 #include "debug/DebugTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/demo/DemoTypes.h"
@@ -54,6 +55,7 @@ void installGame() {
     registerTypeRegistration(&game::registerGuidanceTypes);
     registerTypeRegistration(&game::registerTradeTypes);
     registerTypeRegistration(&game::registerUnlockTypes);
+    registerTypeRegistration(&game::registerWorkerTypes);
     registerTypeRegistration(&game::registerDebugTypes);
 }
 

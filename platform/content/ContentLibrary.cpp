@@ -76,14 +76,43 @@ struct FileContext {
     SceneObject* templateRoot = nullptr;         // for relative paths in a template
     std::vector<SceneObject*> roots;             // objects of a scene file
     std::vector<PendingLink> links;
+    // JSON pointers of the objects and components written in this file, for scene checks.
+    std::map<const Object*, std::string> pointers;
 };
+
+static std::vector<SceneCheck>& sceneChecks() {
+    static std::vector<SceneCheck> checks;
+    return checks;
+}
+
+// Runs the registered scene checks over a scene file's objects; throws the first fault,
+// pointing at the faulty field where the file names it, else at the nearest written object.
+static void runSceneChecks(const FileContext& ctx) {
+    for (const SceneCheck& check : sceneChecks()) {
+        std::optional<SceneFault> fault = check(ctx.roots);
+        if (!fault) continue;
+        std::string pointer;
+        if (fault->component) {
+            auto it = ctx.pointers.find(fault->component);
+            if (it != ctx.pointers.end()) {
+                pointer = fault->field.empty() ? it->second : child(it->second, fault->field);
+            } else {
+                for (const SceneObject* o = &fault->component->object(); o; o = o->parent()) {
+                    auto at = ctx.pointers.find(o);
+                    if (at != ctx.pointers.end()) { pointer = at->second; break; }
+                }
+            }
+        }
+        throw ContentError(ctx.file, pointer, fault->message);
+    }
+}
 
 class ContentReader {
 public:
     explicit ContentReader(ContentLibrary& lib) : lib_(lib) {}
 
     json readJson(const std::string& file) {
-        std::string full = lib_.contentDir() + "/" + file;
+        std::string full = lib_.filePath(file);
         std::ifstream in(full, std::ios::binary);
         if (!in) throw ContentError(file, "", "cannot open the file");
         std::stringstream ss;
@@ -134,6 +163,7 @@ public:
             if (j.contains("rotation")) o->setLocalEulerAngles(vec3(ctx, j["rotation"], child(ptr, "rotation")));
             if (j.contains("scale")) o->setLocalScale(vec3(ctx, j["scale"], child(ptr, "scale")));
             if (!parent && ctx.asTemplate && !ctx.templateRoot) ctx.templateRoot = o;
+            ctx.pointers[o] = ptr;
 
             if (j.contains("components")) {
                 const json& cs = j["components"];
@@ -169,6 +199,7 @@ public:
         for (Component* existing : o.components())
             if (&existing->type() == type) { c = existing; break; }  // an override of a template's component
         if (!c) c = o.addComponent(*type);
+        ctx.pointers[c] = ptr;
         for (auto& [k, v] : j.items()) {
             if (k == "type") continue;
             std::string fp = child(ptr, k);
@@ -313,7 +344,7 @@ public:
     std::string existing(FileContext& ctx, const std::string& raw, const std::string& ptr) {
         std::string path = lib_.normalisePath(raw, ctx.file, ptr);
         std::error_code ec;
-        if (!fs::is_regular_file(fs::path(lib_.contentDir()) / path, ec))
+        if (!fs::is_regular_file(fs::path(lib_.filePath(path)), ec))
             throw ContentError(ctx.file, ptr, "no file \"" + path + "\" in the content folder");
         return path;
     }
@@ -433,11 +464,27 @@ private:
     ContentLibrary& lib_;
 };
 
+void registerSceneCheck(SceneCheck check) { sceneChecks().push_back(std::move(check)); }
+
 ContentLibrary::ContentLibrary(std::string dir) : impl_(std::make_unique<Impl>()), dir_(std::move(dir)) {
     while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
 }
 
 ContentLibrary::~ContentLibrary() = default;
+
+void ContentLibrary::setOverlayDir(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    overlay_ = std::move(dir);
+}
+
+std::string ContentLibrary::filePath(const std::string& path) const {
+    if (!overlay_.empty()) {
+        std::error_code ec;
+        std::string over = overlay_ + "/" + path;
+        if (fs::is_regular_file(fs::path(over), ec)) return over;
+    }
+    return dir_ + "/" + path;
+}
 
 std::string ContentLibrary::normalisePath(const std::string& path, const std::string& fromFile,
                                           const std::string& pointer) const {
@@ -504,6 +551,7 @@ void ContentLibrary::instantiateSceneFile(const std::string& path, Runtime& rt) 
         const json& objs = j["objects"];
         for (size_t i = 0; i < objs.size(); ++i) ctx.roots.push_back(r.buildObject(ctx, objs[i], "/objects/" + std::to_string(i), nullptr));
         r.resolveLinks(ctx);
+        runSceneChecks(ctx);
     } catch (...) {
         for (SceneObject* o : ctx.roots) rt.destroyImmediate(o);
         throw;
@@ -582,6 +630,7 @@ void ContentLibrary::validateAll(Runtime& scratch) {
             ctx.asTemplate = false;
             ctx.roots = roots;
             r.resolveLinks(ctx);
+            runSceneChecks(ctx);
         } catch (...) {
             for (SceneObject* o : roots) scratch.destroyImmediate(o);
             throw;

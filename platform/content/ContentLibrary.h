@@ -23,8 +23,10 @@
 //
 // Every fault throws ContentError naming the file and the JSON pointer. Paths never leave
 // the content folder.
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,12 +36,32 @@
 
 namespace sf {
 
+// A rule of the game's content that the file format cannot express (a link that must point
+// at an object carrying some component, say). A check looks at one scene file's objects once
+// they are built and linked, before any game code runs, and returns the first fault it
+// finds. Loading a scene and `validate` both run every registered check; a fault becomes the
+// usual one-line content error, pointing at `field` of `component`'s entry in the file when
+// the file writes it, else at the nearest object the file writes.
+struct SceneFault {
+    const Component* component = nullptr;
+    std::string field;
+    std::string message;
+};
+using SceneCheck = std::function<std::optional<SceneFault>(const std::vector<SceneObject*>& roots)>;
+// Once per process, like type registrations.
+void registerSceneCheck(SceneCheck check);
+
 class ContentLibrary : public SceneSource {
 public:
     explicit ContentLibrary(std::string contentDir);
     ~ContentLibrary() override;
 
     const std::string& contentDir() const { return dir_; }
+    // A folder whose files take the place of the content folder's files of the same relative
+    // path (a test fixture that changes a few files of the shipped content); "" for none.
+    void setOverlayDir(std::string dir);
+    // Where a content-relative path is read from: the overlay's file if it has one.
+    std::string filePath(const std::string& path) const;
 
     // Reads build.json. Throws ContentError.
     void loadBuildList();
@@ -70,6 +92,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string dir_;
+    std::string overlay_;
     std::vector<std::string> scenes_;
 };
 

@@ -35,6 +35,7 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     runtime_ = std::make_unique<Runtime>();
     runtime_->random().setSeed(options_.seed);
     content_ = std::make_unique<ContentLibrary>(options_.contentDir);
+    if (!options_.overlayDir.empty()) content_->setOverlayDir(options_.overlayDir);
     runtime_->setSceneSource(content_.get());
 
     std::string message;

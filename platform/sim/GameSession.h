@@ -15,6 +15,7 @@ namespace sf {
 
 struct SessionOptions {
     std::string contentDir;     // empty: the project's content folder
+    std::string overlayDir;     // files here replace the content folder's (test fixtures)
     std::string prefsFile;      // empty: a fresh in-memory store
     bool usePlayerSave = false; // the player's save in the user's data folder
     std::string traceFile;

@@ -5,6 +5,11 @@
 
 namespace sf {
 
+namespace {
+// A destination this far from the last one counts as a new one (releases a held facing).
+constexpr float kNewDestination = 0.05f;
+}  // namespace
+
 nav::AgentParams NavAgent::params() const {
     nav::AgentParams p;
     p.radius = radius;
@@ -17,6 +22,11 @@ nav::AgentParams NavAgent::params() const {
 }
 
 bool NavAgent::SetDestination(Vec3 target) {
+    if (facingHeld_ && (!hasDestination_ || distance(target, destination_) > kNewDestination)) {
+        // Walking off somewhere else: the motion turns the agent again, from the held facing.
+        facingHeld_ = false;
+        if (system_ && id_) system_->crowd().setFacing(id_, object().eulerAngles().y);
+    }
     hasDestination_ = true;
     destination_ = target;
     if (!system_ || !id_) return false;

@@ -2,8 +2,10 @@
 // A character that walks on the navigation mesh. While active it is an agent of the runtime's
 // NavSystem, which moves it in the navigation step and writes its position (and, with
 // updateRotation, its facing) into the object's transform. Setting the object's position by
-// hand between steps is honoured as a warp, and setting its rotation by hand turns the agent:
-// the facing holds while the agent stands and turns towards its motion once it walks. Without a mesh near the object (no NavSystem, or
+// hand between steps is honoured as a warp. A rotation set by hand (a customer turning to
+// face its desk, a worker at rest) turns the agent and holds, even while it coasts to a stop,
+// until the agent is sent to another destination; from there it turns towards its motion.
+// Without a mesh near the object (no NavSystem, or
 // the mesh is not built yet) the agent waits and joins the crowd at a later step.
 #include "platform/math/Math.h"
 #include "platform/nav/Crowd.h"
@@ -49,6 +51,7 @@ private:
     Vec3 written_{};               // object position the system wrote last
     Quat writtenRotation_{};       // object rotation the system wrote last (with updateRotation)
     bool rotationWritten_ = false;
+    bool facingHeld_ = false;      // a rotation set by hand holds until a new destination
     bool hasDestination_ = false;  // kept for an agent that has not joined the crowd yet
     Vec3 destination_{};
 };

@@ -94,9 +94,12 @@ void NavSystem::navigation(float dt) {
         }
         Vec3 at = a->object().position();
         if (distance(at, a->written_) > kPlacedThreshold) crowd_.warp(a->id_, at);
-        if (a->updateRotation && a->rotationWritten_) {
+        if (a->updateRotation && a->rotationWritten_ && !a->facingHeld_) {
             Quat q = a->object().rotation();
-            if (std::abs(dot(q, a->writtenRotation_)) < kTurnedThreshold) crowd_.setFacing(a->id_, a->object().eulerAngles().y);
+            if (std::abs(dot(q, a->writtenRotation_)) < kTurnedThreshold) {
+                crowd_.setFacing(a->id_, a->object().eulerAngles().y);
+                a->facingHeld_ = true;
+            }
         }
     }
     crowd_.update(dt);
@@ -106,7 +109,7 @@ void NavSystem::navigation(float dt) {
         SceneObject& o = a->object();
         o.setPosition(crowd_.position(a->id_));
         if (a->updateRotation) {
-            o.setRotation(crowd_.facing(a->id_));
+            if (!a->facingHeld_) o.setRotation(crowd_.facing(a->id_));
             a->writtenRotation_ = o.rotation();
             a->rotationWritten_ = true;
         } else {

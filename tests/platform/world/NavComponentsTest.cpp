@@ -158,6 +158,25 @@ TEST_F(NavFixture, HandSetFacingHoldsWhileStandingAndWalkingTurnsItAgain) {
     }
 }
 
+// A character that turns to face a desk as it stops keeps that facing while it coasts and
+// waits, and turns with its motion again once it is sent somewhere else.
+TEST_F(NavFixture, FacingSetByHandHoldsUntilANewDestination) {
+    NavAgent* a = agent({-4, 0, 0});
+    for (int i = 0; i < 40; ++i) {
+        a->SetDestination({4, 0, 0});
+        rt.frame(kDt);
+    }
+    ASSERT_GT(a->velocity().length(), 1.0f);  // walking towards +x
+    a->object().setEulerAngles({0, 180, 0});
+    for (int i = 0; i < 120; ++i) {
+        a->SetDestination({4, 0, 0});  // the same destination again
+        rt.frame(kDt);
+        ASSERT_NEAR(std::fabs(a->object().eulerAngles().y), 180.f, 0.5f) << "frame " << i;
+    }
+    ASSERT_GE(walk(a, {-4, 0, 0}, [](Vec3) {}), 0);
+    EXPECT_GT(dot(a->object().forward(), {-1, 0, 0}), 0.9f);  // faces the way it walked back
+}
+
 TEST_F(NavFixture, AgentLeavesTheCrowdWhenDeactivatedOrDestroyed) {
     NavAgent* a = agent({0, 0, 0});
     rt.frame(kDt);
