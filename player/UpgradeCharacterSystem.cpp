@@ -8,6 +8,7 @@
 #include "platform/scene/Runtime.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/ui/Button.h"
+#include "player/PlayerFeedback.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerStackController.h"
 
@@ -130,7 +131,13 @@ void UpgradeCharacterSystem::MaxFollowerCapasityUpgrade() {
     prefs->setInt(PrefKeys::maxCollected, prefs->getInt(PrefKeys::maxCollected) + 1);
     PlayerStackController* stack = _playerStackController.get();
     if (!stack) stack = PlayerStackController::instance.get();
-    if (stack) stack->MaxStackCountUpdated();
+    if (stack) {
+        stack->MaxStackCountUpdated();
+        // The full-stack sign follows the new capacity now, not at the next pick-up: a player
+        // who bought room while carrying a full stack sees the room.
+        if (SceneObject* sign = PlayerFeedback::FullStackIndicator())
+            sign->setActive(stack->carriedCount() >= stack->maxStackCount);
+    }
     showLine(sliderCapacity.get(), moneyTxtCapasity.get(), CapacityLevel());
 }
 

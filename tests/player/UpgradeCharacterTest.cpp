@@ -10,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Image.h"
+#include "player/PlayerFeedback.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerStackController.h"
 #include "player/UpgradeCharacterSystem.h"
@@ -141,11 +142,16 @@ TEST_F(CharacterStation, ThreeCapacityLevelsRaiseTheCapacityFrom5To8WhileCarryin
     PlayerStackController* stack = rt().findFirst<PlayerStackController>();
     ASSERT_EQ(stack->maxStackCount, 5);
     for (int i = 0; i < 5; ++i) stack->stackedMaterials.push_back(rt().createObject("Carried"));
+    stack->CheckMax();
+    SceneObject* fullSign = PlayerFeedback::FullStackIndicator();
+    ASSERT_NE(fullSign, nullptr);
+    EXPECT_TRUE(fullSign->activeSelf());
     setBalance(400);
     for (int i = 0; i < 3; ++i) press(false);
     EXPECT_EQ(balance(), 0);  // 50 + 100 + 250
     EXPECT_EQ(stack->maxStackCount, 8);
     EXPECT_EQ(stack->carriedCount(), 5);
+    EXPECT_FALSE(fullSign->activeSelf());  // room for three more, shown at once
     EXPECT_EQ(prefs().getInt(PrefKeys::maxCollectedLevel), 3);
     EXPECT_EQ(prefs().getInt(PrefKeys::maxCollected), 3);
     EXPECT_EQ(price(false)->text, "750");
