@@ -40,14 +40,26 @@ int32_t MachineUpgradeUIOpener::MoneyToBuy(int32_t currentLevel) {
     }
 }
 
+const MachineUpgradeUIOpener::Keys& MachineUpgradeUIOpener::keys() const {
+    if (!keysBuilt_ || keys_.name != machine_upgrade_name) {
+        keys_.name = machine_upgrade_name;
+        keys_.speedLevel = PrefKeys::upgSpeed + machine_upgrade_name;
+        keys_.speedBonus = PrefKeys::speedUpgrade + machine_upgrade_name;
+        keys_.capacityLevel = PrefKeys::maxCollectedLevel + machine_upgrade_name;
+        keys_.capacity = PrefKeys::maxCollected + machine_upgrade_name;
+        keysBuilt_ = true;
+    }
+    return keys_;
+}
+
 int32_t MachineUpgradeUIOpener::SpeedLevel() const {
     PreferenceStore* prefs = runtime().prefs();
-    return prefs ? int32_t(prefs->getFloat(key(PrefKeys::upgSpeed))) : 0;
+    return prefs ? int32_t(prefs->getFloat(keys().speedLevel)) : 0;
 }
 
 int32_t MachineUpgradeUIOpener::CapacityLevel() const {
     PreferenceStore* prefs = runtime().prefs();
-    return prefs ? prefs->getInt(key(PrefKeys::maxCollectedLevel)) : 0;
+    return prefs ? prefs->getInt(keys().capacityLevel) : 0;
 }
 
 void MachineUpgradeUIOpener::onCreated() {
@@ -57,9 +69,9 @@ void MachineUpgradeUIOpener::onCreated() {
         if (MachineController* m = machineController.get()) addMaterialToMachine = m->_addMaterialToMachine;
     PreferenceStore* prefs = runtime().prefs();
     if (!prefs) return;
-    if (!prefs->hasKey(key(PrefKeys::maxCollectedLevel))) prefs->setInt(key(PrefKeys::maxCollectedLevel), 0);
+    if (!prefs->hasKey(keys().capacityLevel)) prefs->setInt(keys().capacityLevel, 0);
     // Written as an integer, as the first value always has been; it reads back as level 0.
-    if (!prefs->hasKey(key(PrefKeys::upgSpeed))) prefs->setInt(key(PrefKeys::upgSpeed), 0);
+    if (!prefs->hasKey(keys().speedLevel)) prefs->setInt(keys().speedLevel, 0);
 }
 
 void MachineUpgradeUIOpener::onActivated() { CheckStart(); }
@@ -100,8 +112,8 @@ void MachineUpgradeUIOpener::BuyUpgradeSpeed() {
     }
     if (!wallet || wallet->ScoreCheck() < MoneyToBuy(L)) return;
     wallet->ScoreAdd(-MoneyToBuy(L));
-    prefs->setFloat(key(PrefKeys::upgSpeed), float(L + 1));
-    prefs->setFloat(key(PrefKeys::speedUpgrade), float(L) + 0.5f);
+    prefs->setFloat(keys().speedLevel, float(L + 1));
+    prefs->setFloat(keys().speedBonus, float(L) + 0.5f);
     const int32_t now = SpeedLevel();
     showNumber(Level_TxtSpeed.get(), now);
     showBar(levelBarSpeed.get(), now);
@@ -123,8 +135,8 @@ void MachineUpgradeUIOpener::MaxFollowerCapasityUpgrade() {
     }
     if (!wallet || wallet->ScoreCheck() < MoneyToBuy(C)) return;
     wallet->ScoreAdd(-MoneyToBuy(C));
-    prefs->setInt(key(PrefKeys::maxCollectedLevel), C + 1);
-    prefs->setInt(key(PrefKeys::maxCollected), prefs->getInt(key(PrefKeys::maxCollected)) + kCapacityPerLevel);
+    prefs->setInt(keys().capacityLevel, C + 1);
+    prefs->setInt(keys().capacity, prefs->getInt(keys().capacity) + kCapacityPerLevel);
     const int32_t now = CapacityLevel();
     showNumber(Level_TxtCapasity.get(), now);
     showBar(levelBarCapacity.get(), now);

@@ -75,11 +75,18 @@ public:
     static void describe(TypeBuilder<MachineUpgradeUIOpener>& t);
 
 private:
-    std::string key(const char* prefix) const { return prefix + machine_upgrade_name; }
+    // The four composed keys, built once per name (reading the levels every frame allocates
+    // nothing).
+    struct Keys {
+        std::string name, speedLevel, speedBonus, capacityLevel, capacity;
+    };
+    const Keys& keys() const;
     // Price label and button of one line at `level` ("MAX" and no more presses at the top).
     void showPrice(TextLabel* price, int32_t level);
     void slidePanel(Vec3 to);
 
+    mutable Keys keys_;
+    mutable bool keysBuilt_ = false;
     bool playerInside_ = false;
     Tween slide_;
     PriceButtonLook speedLook_, capacityLook_;

@@ -14,6 +14,7 @@
 #include "player/PlayerMovement.h"
 #include "player/PlayerStackController.h"
 #include "player/UpgradeCharacterSystem.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ShippedShop.h"
 
 using namespace sf;
@@ -97,6 +98,17 @@ TEST_F(CharacterStation, ATapOnThePriceBuys) {
     frames(1);
     EXPECT_EQ(balance(), 10);
     EXPECT_EQ(prefs().getInt(PrefKeys::maxCollectedLevel), 1);
+}
+
+// While the panel is open the station reads the levels and the balance every frame, off the heap.
+TEST_F(CharacterStation, AnOpenPanelsFrameAllocatesNothing) {
+    open();
+    enter();
+    setBalance(100);
+    station()->onFrame();
+    const long before = test::allocationCount();
+    for (int i = 0; i < 10; ++i) station()->onFrame();
+    EXPECT_EQ(test::allocationCount(), before);
 }
 
 // Both lines: four purchases cost 1150, then "MAX" and a button that takes no presses, and

@@ -15,6 +15,7 @@
 #include "production/GetMaterialFromMachine.h"
 #include "production/MachineController.h"
 #include "production/MachineUpgradeUIOpener.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ShippedShop.h"
 
 using namespace sf;
@@ -147,6 +148,17 @@ TEST_F(MachineStation, ASpeedPurchaseAtLevelLWritesLPlusOneLPlusAHalfAndAnimSpee
         EXPECT_EQ(price(true), L == 4 ? "MAX" : std::to_string(MachineUpgradeUIOpener::MoneyToBuy(L + 1)));
         EXPECT_EQ(priceButton(true)->interactable, L != 4);
     }
+}
+
+// While the panel is up the station reads the levels and the balance every frame, off the heap.
+TEST_F(MachineStation, AnOpenPanelsFrameAllocatesNothing) {
+    open();
+    enter();
+    setBalance(100);
+    station()->onFrame();  // first sight of the buttons' graphics
+    const long before = test::allocationCount();
+    for (int i = 0; i < 10; ++i) station()->onFrame();
+    EXPECT_EQ(test::allocationCount(), before);
 }
 
 // Products laid on the washer's output pile in 20 s of game time from a full input pile.
