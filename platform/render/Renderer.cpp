@@ -74,6 +74,28 @@ Vec3 linear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::po
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.f)); }
 
+// Turns corners about a rect's centre; paint space runs y down, so counter-clockwise as seen
+// is a negative angle there.
+struct Turn {
+    float cx = 0, cy = 0, c = 1, s = 0;
+    bool on = false;
+    Turn(const Rect& r, float degrees) {
+        if (degrees == 0) return;
+        on = true;
+        cx = r.x + r.w * 0.5f;
+        cy = r.y + r.h * 0.5f;
+        const float a = degrees * 3.14159265358979f / 180.f;
+        c = std::cos(a);
+        s = std::sin(a);
+    }
+    void apply(float& x, float& y) const {
+        if (!on) return;
+        const float dx = x - cx, dy = y - cy;
+        x = cx + dx * c + dy * s;
+        y = cy - dx * s + dy * c;
+    }
+};
+
 struct UiVertex {
     float x, y, u, v;
     std::uint8_t rgba[4];
@@ -201,8 +223,8 @@ struct Renderer::Impl {
     bool ensureTarget(int w, int h);
     void releaseTarget();
     void ensureQuadIndices(std::uint32_t quads);
-    void addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c);
-    void addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c);
+    void addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
+    void addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
     void uploadAtlas();
     void shadowPass(const Mat4& lightViewProj);
     void meshPass(const Mat4& viewProj, const Mat4& lightViewProj, float normalOffset, bool shadows);
@@ -711,13 +733,15 @@ void Renderer::Impl::uploadAtlas() {
     atlas.markClean();
 }
 
-void Renderer::Impl::addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c) {
+void Renderer::Impl::addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees) {
     if (worldBatches.empty() || worldBatches.back().texture != texture)
         worldBatches.push_back({texture, static_cast<std::uint32_t>(worldVertices.size() / 4), 0, false, {}});
     ++worldBatches.back().quadCount;
     const std::uint8_t col[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
     const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
+    const Turn turn(r, rotationDegrees);
     auto corner = [&](float x, float y, float u, float v) {
+        turn.apply(x, y);
         const Vec3 p = worldMatrix.transformPoint({x, y, 0});
         worldVertices.push_back({p.x, p.y, p.z, u, v, {col[0], col[1], col[2], col[3]}});
     };
@@ -727,9 +751,9 @@ void Renderer::Impl::addWorldQuad(GLuint texture, const Rect& r, const Rect& uv,
     corner(r.x, r.y + r.h, u0, v1);
 }
 
-void Renderer::Impl::addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c) {
+void Renderer::Impl::addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees) {
     if (worldOn) {
-        addWorldQuad(texture, r, uv, c);
+        addWorldQuad(texture, r, uv, c, rotationDegrees);
         return;
     }
     if (uiBatches.empty() || uiBatches.back().texture != texture || uiBatches.back().clipped != clipOn ||
@@ -740,10 +764,15 @@ void Renderer::Impl::addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Co
     const std::uint8_t col[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
     const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
-    uiVertices.push_back({x0, y0, u0, v0, {col[0], col[1], col[2], col[3]}});
-    uiVertices.push_back({x1, y0, u1, v0, {col[0], col[1], col[2], col[3]}});
-    uiVertices.push_back({x1, y1, u1, v1, {col[0], col[1], col[2], col[3]}});
-    uiVertices.push_back({x0, y1, u0, v1, {col[0], col[1], col[2], col[3]}});
+    const Turn turn(r, rotationDegrees);
+    auto corner = [&](float x, float y, float u, float v) {
+        turn.apply(x, y);
+        uiVertices.push_back({x, y, u, v, {col[0], col[1], col[2], col[3]}});
+    };
+    corner(x0, y0, u0, v0);
+    corner(x1, y0, u1, v0);
+    corner(x1, y1, u1, v1);
+    corner(x0, y1, u0, v1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -831,13 +860,13 @@ void Renderer::drawParticles(std::span<const Particle> particles, TextureId text
     d.particleBatches.back().count += static_cast<std::uint32_t>(particles.size());
 }
 
-void Renderer::drawQuad(const Rect& rect, Color color, TextureId texture, const Rect& uv) {
+void Renderer::drawQuad(const Rect& rect, Color color, TextureId texture, const Rect& uv, float rotationDegrees) {
     Impl& d = *impl_;
     if (!d.inFrame) return;
     if (texture && d.textures.count(texture))
-        d.addUiQuad(texture, rect, uv, color);
+        d.addUiQuad(texture, rect, uv, color, rotationDegrees);
     else
-        d.addUiQuad(d.atlasTexture, rect, d.atlas.whiteUv(), color);
+        d.addUiQuad(d.atlasTexture, rect, d.atlas.whiteUv(), color, rotationDegrees);
 }
 
 void Renderer::drawRoundedRect(const Rect& r, float radius, Color color) {

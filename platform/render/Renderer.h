@@ -80,7 +80,9 @@ public:
     void drawParticles(std::span<const Particle> particles, TextureId texture = 0);
 
     // 2D, in view pixels (origin top-left of the letterboxed view, y down).
-    void drawQuad(const Rect& rect, Color color, TextureId texture = 0, const Rect& uv = {0, 0, 1, 1});
+    // rotationDegrees turns the quad about its centre, counter-clockwise as seen.
+    void drawQuad(const Rect& rect, Color color, TextureId texture = 0, const Rect& uv = {0, 0, 1, 1},
+                  float rotationDegrees = 0);
     void drawRoundedRect(const Rect& rect, float radius, Color color);
     void drawText(std::string_view utf8, Vec2 position, float pixelSize, Color color, TextAlign align = {},
                   FontStyle style = FontStyle::Regular);

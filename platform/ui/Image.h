@@ -5,7 +5,8 @@
 // colour with cornerRadius draws a rounded panel (a circle when the radius is half the
 // shorter side), so simple shapes need no texture.
 // Filled images show the fraction fillAmount (clamped to 0..1) of the rect, growing from
-// fillOrigin; the texture is cut, not squeezed.
+// fillOrigin; the texture is cut, not squeezed. An image is drawn turned by its object's own
+// rotation about z, about its rect's centre (the layout itself ignores rotation).
 #include <string>
 #include <vector>
 

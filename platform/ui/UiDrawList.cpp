@@ -51,11 +51,15 @@ void addImage(const UiNode& node, const PaintSpace& space, SpriteSizeCache& spri
     UiDrawItem item;
     item.kind = UiDrawKind::Quad;
     UiQuad& q = item.quad;
+    // An image turns with its own object about z (a spinning glow); its rect and its
+    // children's layout stay as they are.
+    q.rotation = node.object ? node.object->localEulerAngles().z : 0;
+    if (std::fabs(q.rotation) < 1e-3f) q.rotation = 0;
     if (node.clipped) {
         CanvasRect c = r.intersect(node.clip);
-        if (c.empty()) return;
+        if (c.empty() && q.rotation == 0) return;
         if (!(c == r)) {
-            if (radius > 0) {
+            if (radius > 0 || q.rotation != 0) {
                 q.clipped = true;
                 q.clip = space.map(node.clip);
             } else {

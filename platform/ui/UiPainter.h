@@ -43,6 +43,9 @@ struct UiQuad {
     std::string_view sprite;     // texture file under content/, empty for a plain colour
     PaintRect uv{0, 0, 1, 1};    // texture rect, origin top-left of the image
     float cornerRadius = 0;      // paint units
+    // Degrees about the rect's centre, counter-clockwise as seen (rounded panels draw
+    // unturned).
+    float rotation = 0;
     bool clipped = false;
     PaintRect clip;
     const SceneObject* source = nullptr;

@@ -36,7 +36,7 @@ void UiRendererPainter::quad(const UiQuad& q) {
         r_.drawRoundedRect(rect, q.cornerRadius, q.color);
     } else {
         const render::TextureId tex = view_.texture(r_, q.sprite);
-        r_.drawQuad(rect, q.color, tex, toRender(q.uv));
+        r_.drawQuad(rect, q.color, tex, toRender(q.uv), q.rotation);
     }
     if (clip) r_.clearClipRect();
 }

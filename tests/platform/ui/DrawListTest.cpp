@@ -137,6 +137,8 @@ TEST_F(DrawList, ScrollViewportsClipTheirRows) {
     rounded->getComponent<Image>()->cornerRadius = 16;
     rounded->addComponent<TextLabel>()->text = "half shown";
     SceneObject* below = row("Below", 800);
+    SceneObject* turned = row("Turned", 400);
+    turned->setLocalEulerAngles({0, 0, 30});
 
     ui->collectDrawList(items);
     // The view's rect (-300, -200)..(300, 200) is (240, 760, 600, 400) in pixels.
@@ -157,6 +159,15 @@ TEST_F(DrawList, ScrollViewportsClipTheirRows) {
     EXPECT_FLOAT_EQ(r->quad.cornerRadius, 16);
     ASSERT_NE(find(rounded, UiDrawKind::Text), nullptr);
     EXPECT_TRUE(find(rounded, UiDrawKind::Text)->text.clipped);
+    EXPECT_EQ(find(inside, UiDrawKind::Quad)->quad.rotation, 0.0f);
+
+    // A turned image keeps its whole rect and turn; the painter's scissor cuts it.
+    const UiDrawItem* t = find(turned, UiDrawKind::Quad);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->quad.rotation, 30, 1e-3f);
+    EXPECT_TRUE(t->quad.clipped);
+    expectPaint(t->quad.rect, {240, 1110, 600, 100});
+    expectPaint(t->quad.uv, {0, 0, 1, 1});
 
     // Scrolled down by 600, the last rows come in.
     sv->setNormalizedPosition(0);
