@@ -5,6 +5,8 @@
 #include "core/Events.h"
 #include "core/Helper.h"
 #include "core/PrefKeys.h"
+#include "core/Sounds.h"
+#include "platform/audio/Audio.h"
 #include "platform/camera/AudioListener.h"
 #include "platform/camera/Camera.h"
 #include "platform/scene/Runtime.h"
@@ -217,6 +219,7 @@ void UIManager::LevelCompleted() {
     _randomHappening = isRandom;
     showScore();
     if (levelCompleted) startRoutine(Helper::FadeIn({1, 1, 1}, levelCompleted, fadeInOutDuration));
+    Audio::of(rt).play(Sounds::Fanfare, 0.9f);
     setPrefInt(rt, PrefKeys::Score, score);
     currentLevel += 1;
     setPrefInt(rt, PrefKeys::Level, currentLevel);

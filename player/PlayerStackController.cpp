@@ -2,6 +2,8 @@
 
 #include "core/Events.h"
 #include "core/PrefKeys.h"
+#include "core/Sounds.h"
+#include "platform/audio/Audio.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/tween/Tweens.h"
 #include "player/PlayerFeedback.h"
@@ -72,6 +74,8 @@ void PlayerStackController::onDeactivated() {
 
 void PlayerStackController::CheckMax() {
     PlayerFeedback::HapticPulse(runtime(), kPulseMs);
+    // One pop per item moved on or off the stack, climbing while a pile streams in.
+    Audio::of(runtime()).playRising(Sounds::Stack, 0.7f);
     if (SceneObject* indicator = PlayerFeedback::FullStackIndicator())
         indicator->setActive(carriedCount() >= maxStackCount);
 }

@@ -1,6 +1,8 @@
 #include "trade/MoneyManager.h"
 
 #include "core/Helper.h"
+#include "core/Sounds.h"
+#include "platform/audio/Audio.h"
 #include "core/PrefKeys.h"
 #include "core/TagManager.h"
 #include "guidance/TutorialManager.h"
@@ -101,6 +103,7 @@ Routine MoneyManager::MoneyCollecting(Ref<SceneObject> player) {
         if (!player) co_return;
         if (auto* mm = note->getComponent<MoneyMovement>()) mm->startRoutine(mm->MoneyStartGoingUp(player));
         HapticPulse(runtime(), 10);
+        Audio::of(runtime()).playRising(Sounds::Note, 0.55f);
         for (size_t k = 0; k < moneyList.size(); ++k)
             if (moneyList[k].get() == note) {
                 moneyList.erase(moneyList.begin() + long(k));

@@ -1,5 +1,8 @@
 #include "trade/SellProductToCustomer.h"
 
+#include "core/Sounds.h"
+#include "platform/audio/Audio.h"
+
 #include "core/Events.h"
 #include "platform/tween/TransformTweens.h"
 #include "platform/world/Collider.h"
@@ -59,6 +62,7 @@ void SellProductToCustomer::ProductBuy(SceneObject* customerSeller) {
     ProductSellDesk* desk = productSellDesk.get();
     if (desk) CustomerQueue::remove(desk->seller_customers, *customerSeller);
     Events::ProductSelled.raise(desk);
+    Audio::of(runtime()).play(Sounds::Sale, 0.8f);
     // Destroyed products (none in normal play) are dropped from the top first.
     while (!productsToSell.empty() && !productsToSell.back()) productsToSell.pop_back();
     if (!productsToSell.empty()) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/shopfloor/ValidateSounds.h"
 #include "autoplay/AutoplayRun.h"
 #include "platform/content/ContentLibrary.h"
 
@@ -125,6 +126,10 @@ int runValidate(const std::vector<std::string>& args) {
         lib.validateAll(scratch);
     } catch (const ContentError& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    if (const std::vector<std::string> faults = soundFaults(dir, lib.scenes()); !faults.empty()) {
+        for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
         return 2;
     }
     std::printf("content OK: %d scenes in %s\n", lib.sceneCount(), dir.c_str());

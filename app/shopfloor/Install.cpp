@@ -3,6 +3,7 @@
 #include "platform/sim/GameSession.h"
 #include "platform/content/ContentLibrary.h"
 #include "core/CoreTypes.h"
+#include "core/Sounds.h"
 #include "player/PlayerTypes.h"
 #include "production/ProductionTypes.h"
 #include "guidance/GuidanceTypes.h"
@@ -11,6 +12,7 @@
 #include "workers/WorkerTypes.h"
 #include "debug/DebugTypes.h"
 #include "platform/anim/AnimTypes.h"
+#include "platform/audio/Audio.h"
 #include "platform/demo/DemoTypes.h"
 #include "platform/services/WorldServices.h"
 #include "platform/tween/TweenSystem.h"
@@ -45,6 +47,14 @@ void installGame() {
         const auto* content = dynamic_cast<const ContentLibrary*>(rt.sceneSource());
         ui->sprites().setContentDir(content ? content->contentDir() : defaultContentDir());
         return ui;
+    });
+    // Sounds: after the interface, whose every click plays "click".
+    registerTypeRegistration(&registerAudioTypes);
+    registerSystemFactory([](Runtime& rt) -> std::unique_ptr<RuntimeSystem> {
+        auto audio = std::make_unique<Audio>(rt);
+        if (UiSystem* ui = rt.system<UiSystem>())
+            ui->setClickObserver([a = audio.get()](Button&) { a->play(game::Sounds::Click, 0.6f); });
+        return audio;
     });
     registerTypeRegistration(&registerViewTypes);
     registerTypeRegistration(&registerDemoTypes);

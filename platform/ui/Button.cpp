@@ -5,6 +5,7 @@
 #include "platform/scene/Runtime.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiSystem.h"
 
 namespace sf {
 
@@ -60,6 +61,7 @@ bool Button::click() {
     if (!canClick()) return false;
     Runtime& rt = runtime();
     if (rt.trace().enabled()) rt.trace().record("click", {{"button", object().path()}});
+    if (const UiSystem* ui = rt.system<UiSystem>()) ui->notifyClick(*this);
     Ref<Button> self(this);
     onClick.invoke();
     if (!self.get()) return true;

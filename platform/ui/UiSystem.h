@@ -15,6 +15,7 @@
 // {"click": "Canvas/Panel/Button"} clicks the Button on that object (false when there is none,
 // or it is not interactable, or not active). The runtime does not own systems: add it with
 // rt.addSystem and remove it before destroying it while the runtime lives on.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,8 @@
 #include "platform/ui/UiPainter.h"
 
 namespace sf {
+
+class Button;
 
 class PointerHandler;
 
@@ -54,6 +57,12 @@ public:
     // The handler holding a pointer's gesture, or null.
     Component* captureOf(int pointerId) const;
 
+    // Called at every click that runs, before the button's own calls (the click sound).
+    void setClickObserver(std::function<void(Button&)> fn) { clickObserver_ = std::move(fn); }
+    void notifyClick(Button& b) const {
+        if (clickObserver_) clickObserver_(b);
+    }
+
     // --- drawing -------------------------------------------------------------------------
     // A fresh layout pass (canvas placements of every visible element).
     const UiLayoutPass& layout();
@@ -67,6 +76,7 @@ public:
     void endOfFrame() override;
 
 private:
+    std::function<void(Button&)> clickObserver_;
     struct Capture {
         int id = 0;
         Ref<Component> handler;

@@ -1,23 +1,26 @@
 #pragma once
-// The sound output. The game has no sounds yet, so this only owns the device and the mute
-// state that the scene's audio listener decides: a listener component that is disabled (or
-// missing while the type exists) mutes everything.
+// The window's sound device: an SDL audio stream that pulls the run's mixer (platform/audio)
+// on its own thread. The device is paused while muted (the scene's audio listener is off, the
+// Sound setting) or while the window is hidden, so silence costs no CPU.
 #include <memory>
+
+#include "platform/audio/Audio.h"
 
 namespace sf {
 
 class Runtime;
+class Mixer;
 
-class AudioOutput {
+class AudioOutput final : public AudioDevice {
 public:
     AudioOutput();
-    ~AudioOutput();
+    ~AudioOutput() override;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Opens the default device (silence for now). False when there is none; muting still
-    // works as a state.
-    bool open();
+    // Opens the default device, mixing from `source` (which outlives this). False when there
+    // is none; muting still works as a state.
+    bool open(Mixer* source);
     bool isOpen() const;
 
     void setMuted(bool muted);
@@ -26,12 +29,13 @@ public:
     void setSuspended(bool suspended);
 
     // Whether rt's audio listener asks for silence: true when no active, enabled
-    // AudioListener exists (without the camera library: false when no such type is known).
+    // AudioListener exists.
     static bool listenerWantsMute(const Runtime& rt);
+
+    struct Impl;
 
 private:
     void apply();
-    struct Impl;
     std::unique_ptr<Impl> impl_;
     bool muted_ = false;
     bool suspended_ = false;

@@ -9,6 +9,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/sim/InputScript.h"
 #include "platform/render/Window.h"
+#include "platform/audio/Audio.h"
 #include "platform/view/AudioOutput.h"
 #include "platform/view/ControllerRumble.h"
 #include "platform/view/InputFeed.h"
@@ -119,9 +120,14 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
     SceneView view(session.content().contentDir());
     ViewOverlays overlays(view, rt);
     InputFeed feed;
-    // No device yet: the game has no sounds, and opening one costs a mixing thread (and
-    // noise on machines without a sound card). The mute state is kept and traced.
+    // The sound device pulls the run's mixer; without a sound card the game plays silently
+    // and the mute state is still kept and traced. The guard unhooks it before it goes.
     AudioOutput audio;
+    if (audio.open(&Audio::of(rt).mixer())) Audio::of(rt).setDevice(&audio);
+    struct UnhookAudio {
+        Runtime& rt;
+        ~UnhookAudio() { Audio::of(rt).setDevice(nullptr); }
+    } unhookAudio{rt};
     // Vibration pulses rumble a connected controller; the guard unhooks it before it goes.
     ControllerRumble rumble;
     Haptics::of(rt).setDevice(&rumble);
