@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/HapticPulse.h"
+#include "core/Sounds.h"
+#include "platform/audio/Audio.h"
 #include "core/TagManager.h"
 #include "core/UIManager.h"
 #include "core/UISecondManager.h"
@@ -97,6 +99,10 @@ Routine BuyZone::CheckIfUserStillOn() {
 }
 
 Routine BuyZone::BuySeat() {
+    // A tick a frame would buzz: the paying sound ticks at most every kTickSoundGap seconds,
+    // climbing in pitch while the payment goes on.
+    constexpr double kTickSoundGap = 0.08;
+    double lastTickSound = -1e9;
     while (true) {
         if (MoneyForBuy <= 0) {
             Complete();
@@ -116,6 +122,10 @@ Routine BuyZone::BuySeat() {
             if (prefs) prefs->setInt(RemainderKey(), MoneyForBuy);
         }
         HapticPulse(runtime(), kTickPulseMs);
+        if (runtime().time() - lastTickSound >= kTickSoundGap) {
+            lastTickSound = runtime().time();
+            Audio::of(runtime()).playRising(Sounds::Zone, 0.5f);
+        }
         if (Slider* s = slider.get()) s->setValue(float(value - MoneyForBuy));
         ShowPrice();
         co_await nextFrame();
