@@ -1,5 +1,6 @@
 #include "production/ProductionTypes.h"
 
+#include "platform/content/ContentLibrary.h"
 #include "production/AddMaterialToDesk.h"
 #include "production/AddMaterialToMachine.h"
 #include "production/GetDirtyProducts.h"
@@ -8,6 +9,7 @@
 #include "production/LevelSetupSeed.h"
 #include "production/StackSO.h"
 #include "production/StackSystem.h"
+#include "production/UpgradeContentCheck.h"
 #include "production/MachineController.h"
 #include "production/MachineUpgradeUIOpener.h"
 
@@ -27,6 +29,9 @@ void registerProductionTypes() {
     typeOf<AnimationsFunctionController>();
     typeOf<UVAnimationMachine>();
     typeOf<MachineUpgradeUIOpener>();
+    // Type registrations run for every session; the rule is added once.
+    static const bool checked = (registerSceneCheck(&checkUpgradeStations), true);
+    (void)checked;
 }
 
 }  // namespace sf::game

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "core/PrefKeys.h"
+#include "platform/content/ContentError.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/sim/GameSession.h"
 #include "core/PriceButtonLook.h"
 #include "core/TagManager.h"
 #include "platform/anim/Animator.h"
@@ -206,6 +209,67 @@ TEST_F(MachineStation, EveryShippedMachineHasItsOwnStation) {
                 EXPECT_TRUE(names.insert(s->machine_upgrade_name).second) << s->machine_upgrade_name;
             }
         EXPECT_GE(machines, 1);
+    }
+}
+
+// What a designer can get wrong with the stations, caught when the scene is validated (and
+// loaded): a name missing or used twice, a station on no machine, a panel not linked.
+TEST(UpgradeContent, ValidatorRejectsStationsThatCannotWork) {
+    app::installGame();
+    registerAllTypes();
+    auto machine = [](const char* name, double x, const std::string& station) {
+        return std::string(R"({"template": "templates/production/washing_machine.json", "name": ")") + name +
+               R"(", "position": [)" + std::to_string(x) + R"(, 0, 0], "children": [)" + station + "]}";
+    };
+    auto station = [](const std::string& fields) {
+        return std::string(R"({"template": "templates/production/machine_upgrade.json", "name": "Upgrade",
+                               "components": [{"type": "MachineUpgradeUIOpener")") + fields + "}]}";
+    };
+    const std::string character = R"({"template": "templates/player/upgrade_character.json", "name": "Character"})";
+    struct Case {
+        const char* what;
+        std::string objects;
+        std::string pointerEnd, message;  // empty: accepted
+    } cases[] = {
+        {"two machines, two names",
+         machine("A", 0, station(R"(, "machine_upgrade_name": "A")")) + ", " +
+             machine("B", 6, station(R"(, "machine_upgrade_name": "B")")) + ", " + character,
+         "", ""},
+        {"no name", machine("A", 0, station("")), "/children/0/components/0/machine_upgrade_name",
+         "the machine upgrade station has no machine_upgrade_name"},
+        {"one name twice",
+         machine("A", 0, station(R"(, "machine_upgrade_name": "A")")) + ", " +
+             machine("B", 6, station(R"(, "machine_upgrade_name": "A")")),
+         "/children/0/components/0/machine_upgrade_name",
+         "the machine_upgrade_name \"A\" is also used by \"A/Upgrade\""},
+        {"on no machine", station(R"(, "machine_upgrade_name": "A")"), "/components/0/machineController",
+         "the machine upgrade station is on no machine"},
+        {"a label unlinked", machine("A", 0, station(R"(, "machine_upgrade_name": "A", "Level_TxtSpeed": null)")),
+         "/children/0/components/0/Level_TxtSpeed", "the upgrade station has no Level_TxtSpeed"},
+        {"a character panel unlinked",
+         R"({"template": "templates/player/upgrade_character.json", "name": "Character",
+             "components": [{"type": "UpgradeCharacterSystem", "uiOpen": null}]})",
+         "/components/0/uiOpen", "the character upgrade station has no panel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir overlay("sf_upgrades");
+        overlay.write("scenes/floor.json", R"({"objects": [)" + c.objects + "]}");
+        overlay.write("build.json", R"({"scenes": ["scenes/floor.json"]})");
+        ContentLibrary lib(defaultContentDir());
+        lib.setOverlayDir(overlay.path());
+        Runtime scratch;
+        try {
+            lib.validateAll(scratch);
+            EXPECT_TRUE(c.message.empty()) << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "scenes/floor.json");
+            const std::string& p = e.pointer();
+            EXPECT_TRUE(p.size() >= c.pointerEnd.size() && !c.pointerEnd.empty() &&
+                        p.compare(p.size() - c.pointerEnd.size(), c.pointerEnd.size(), c.pointerEnd) == 0)
+                << p;
+            EXPECT_EQ(e.message(), c.message);
+        }
     }
 }
 
