@@ -18,6 +18,7 @@
 #include "production/GetMaterialFromMachine.h"
 #include "production/MachineController.h"
 #include "production/MachineUpgradeUIOpener.h"
+#include "player/UpgradeCharacterSystem.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ShippedShop.h"
 
@@ -25,8 +26,6 @@ using namespace sf;
 using namespace sf::game;
 
 namespace {
-
-constexpr int kSecondShop = 3;
 
 struct MachineStation : test::ShippedShop {
     // The first shop's washer station.
@@ -185,31 +184,43 @@ TEST_F(MachineStation, AMachineAtAHigherSpeedLevelCompletesMoreCyclesInTheSameTi
     EXPECT_GT(fast, slow + 2);
 }
 
-// Every machine in every shipped shop has a station with a name of its own.
-TEST_F(MachineStation, EveryShippedMachineHasItsOwnStation) {
+// Every shipped shop has a character station, and every machine in it a station of its own
+// under it (so a machine that a zone reveals brings its station along), with a name no other
+// machine of the game uses.
+TEST_F(MachineStation, EveryShippedShopHasTheStationsAndEveryMachineItsOwnName) {
     std::set<std::string> names;
-    for (int scene : {kFirstShop, kSecondShop}) {
-        SCOPED_TRACE(scene);
+    open();
+    const int scenes = sim->session().content().sceneCount();
+    int shops = 0;
+    for (int scene = kFirstShop; scene < scenes; ++scene) {
         TearDown();
         open(scene);
+        const std::string file = sim->session().content().sceneName(scene);
+        SCOPED_TRACE(file);
+        if (file.rfind("shop", 0) != 0) continue;
+        ++shops;
         frames(1);
-        int machines = 0;
-        std::vector<MachineController*> found;
-        for (SceneObject* root : rt().roots()) root->getComponentsInChildren<MachineController>(found, true);
-        for (MachineController* m : found) {
-                ++machines;
-                auto* s = m->object().getComponentInChildren<MachineUpgradeUIOpener>(true);
-                ASSERT_NE(s, nullptr) << m->object().path();
-                // A machine still hidden (not yet bought) has not looked for its parts.
-                if (s->object().activeInHierarchy()) {
-                    EXPECT_EQ(s->machineController.get(), m);
-                    EXPECT_EQ(s->addMaterialToMachine.get(), m->_addMaterialToMachine.get());
-                }
-                EXPECT_FALSE(s->machine_upgrade_name.empty());
-                EXPECT_TRUE(names.insert(s->machine_upgrade_name).second) << s->machine_upgrade_name;
+        std::vector<MachineController*> machines;
+        std::vector<UpgradeCharacterSystem*> characters;
+        for (SceneObject* root : rt().roots()) {
+            root->getComponentsInChildren<MachineController>(machines, true);
+            root->getComponentsInChildren<UpgradeCharacterSystem>(characters, true);
+        }
+        EXPECT_EQ(characters.size(), 1u);
+        EXPECT_GE(machines.size(), 1u);
+        for (MachineController* m : machines) {
+            auto* s = m->object().getComponentInChildren<MachineUpgradeUIOpener>(true);
+            ASSERT_NE(s, nullptr) << m->object().path();
+            // A machine still hidden (not yet bought) has not looked for its parts.
+            if (s->object().activeInHierarchy()) {
+                EXPECT_EQ(s->machineController.get(), m);
+                EXPECT_EQ(s->addMaterialToMachine.get(), m->_addMaterialToMachine.get());
             }
-        EXPECT_GE(machines, 1);
+            EXPECT_FALSE(s->machine_upgrade_name.empty());
+            EXPECT_TRUE(names.insert(s->machine_upgrade_name).second) << s->machine_upgrade_name;
+        }
     }
+    EXPECT_GE(shops, 2);
 }
 
 // What a designer can get wrong with the stations, caught when the scene is validated (and
