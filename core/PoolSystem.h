@@ -21,7 +21,7 @@ public:
         static void describe(TypeBuilder<Pool>& t) {
             t.field<&Pool::tag>("tag");
             t.field<&Pool::prefab>("prefab");
-            t.field<&Pool::size>("size");
+            t.field<&Pool::size>("size", range(0, 10000));
         }
     };
 

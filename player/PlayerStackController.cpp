@@ -89,9 +89,9 @@ void PlayerStackController::describe(TypeBuilder<PlayerStackController>& t) {
     t.field<&PlayerStackController::stackedMaterials>("stackedMaterials");
     t.field<&PlayerStackController::stackTransform>("stackTransform");
     t.field<&PlayerStackController::stackTransformPalet>("stackTransformPalet");
-    t.field<&PlayerStackController::maxStackCountBase>("maxStackCountBase");
-    t.field<&PlayerStackController::maxStackCountBasePalet>("maxStackCountBasePalet");
-    t.field<&PlayerStackController::maxStackCount>("maxStackCount");
+    t.field<&PlayerStackController::maxStackCountBase>("maxStackCountBase", range(0, 1000));
+    t.field<&PlayerStackController::maxStackCountBasePalet>("maxStackCountBasePalet", range(0, 1000));
+    t.field<&PlayerStackController::maxStackCount>("maxStackCount", range(0, 1000));
     t.field<&PlayerStackController::anim>("anim");
     t.operation<&PlayerStackController::MaxStackCountUpdated>("MaxStackCountUpdated");
     t.operation<&PlayerStackController::StackPositionHandler>("StackPositionHandler");

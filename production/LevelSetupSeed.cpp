@@ -26,7 +26,7 @@ void LevelSetupSeed::onFirstFrame() {
 void LevelSetupSeed::describe(TypeBuilder<LevelSetupSeed>& t) {
     t.field<&LevelSetupSeed::station>("station");
     t.field<&LevelSetupSeed::items>("items");
-    t.field<&LevelSetupSeed::count>("count");
+    t.field<&LevelSetupSeed::count>("count", range(0, 10000));
 }
 
 }  // namespace sf::game

@@ -83,12 +83,12 @@ void StackSystem::describe(TypeBuilder<StackSystem>& t) {
     t.field<&StackSystem::stackData>("stackData");
     t.field<&StackSystem::startPosOfDropPos>("startPosOfDropPos");
     t.field<&StackSystem::oneTime>("oneTime");
-    t.field<&StackSystem::totalLineAndColumn>("totalLineAndColumn");
-    t.field<&StackSystem::height>("height");
-    t.field<&StackSystem::line>("line");
-    t.field<&StackSystem::column>("column");
-    t.field<&StackSystem::_x>("_x");
-    t.field<&StackSystem::_y>("_y");
+    t.field<&StackSystem::totalLineAndColumn>("totalLineAndColumn", range(0, 1000));
+    t.field<&StackSystem::height>("height", range(0, 1000));
+    t.field<&StackSystem::line>("line", range(0, 1000));
+    t.field<&StackSystem::column>("column", range(0, 1000));
+    t.field<&StackSystem::_x>("_x", range(0, 1000));
+    t.field<&StackSystem::_y>("_y", range(0, 1000));
     t.operation<&StackSystem::DropPointHandle>("DropPointHandle");
 }
 

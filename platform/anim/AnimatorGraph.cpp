@@ -48,6 +48,33 @@ void AnimatorGraph::describe(TypeBuilder<AnimatorGraph>& t) {
     t.field<&AnimatorGraph::defaultState>("defaultState");
 }
 
+Asset::Fault AnimatorGraph::check() const {
+    auto hasState = [&](const std::string& n) {
+        return std::any_of(states.begin(), states.end(), [&](const AnimState& st) { return st.name == n; });
+    };
+    auto hasParameter = [&](const std::string& n) {
+        return std::any_of(parameters.begin(), parameters.end(), [&](const AnimParameter& p) { return p.name == n; });
+    };
+    if (!defaultState.empty() && !hasState(defaultState))
+        return {"/defaultState", "no state named \"" + defaultState + "\""};
+    for (size_t i = 0; i < states.size(); ++i) {
+        const std::string& sp = states[i].speedParameter;
+        if (!sp.empty() && !hasParameter(sp))
+            return {"/states/" + std::to_string(i) + "/speedParameter", "no parameter named \"" + sp + "\""};
+    }
+    for (size_t i = 0; i < transitions.size(); ++i) {
+        const AnimTransition& t = transitions[i];
+        std::string p = "/transitions/" + std::to_string(i);
+        if (t.from != "*" && !hasState(t.from)) return {p + "/from", "no state named \"" + t.from + "\""};
+        if (!hasState(t.to)) return {p + "/to", "no state named \"" + t.to + "\""};
+        for (size_t c = 0; c < t.conditions.size(); ++c)
+            if (!hasParameter(t.conditions[c].parameter))
+                return {p + "/conditions/" + std::to_string(c) + "/parameter",
+                        "no parameter named \"" + t.conditions[c].parameter + "\""};
+    }
+    return {};
+}
+
 AnimatorGraph::AnimatorGraph() = default;
 AnimatorGraph::~AnimatorGraph() = default;
 

@@ -26,8 +26,10 @@
 //    holds it from that time on; a looping state holds it in the frame its time passes
 //    exitTime, exitTime + 1, exitTime + 2, ... .
 //  - An any-state transition into the current state is skipped unless canTransitionToSelf.
-//  - Conditions naming an unknown parameter, or of the wrong kind, never hold (one line on
-//    stderr when the graph is first used). Transitions to unknown states are dropped.
+//  - Loading refuses a graph whose default state, transition states, condition parameters or
+//    speed parameters name nothing. A condition of the wrong kind for its parameter never
+//    holds (one line on stderr when the graph is first used); so does one on a graph built in
+//    code that names an unknown parameter, and transitions to unknown states are dropped.
 //  - A state without a clip lasts one second (for exit times) and loops only when its loop
 //    mode says Loop.
 //
@@ -117,6 +119,7 @@ public:
     std::vector<AnimTransition> transitions;
     std::string defaultState;  // "" for the first state
     static void describe(TypeBuilder<AnimatorGraph>& t);
+    Fault check() const override;
 
     // The prepared form animators play from; built on first use.
     const std::shared_ptr<const detail::CompiledAnimGraph>& compiled() const;

@@ -1,5 +1,6 @@
 #include "platform/content/ContentLibrary.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,10 +61,16 @@ struct PendingLink {
 
 }  // namespace
 
+// How deep `children` may nest in one file. Object trees are walked recursively (loading,
+// cloning, paths, activation), so the depth is bounded where the stack is still far away.
+constexpr int kMaxObjectDepth = 64;
+
 struct ContentLibrary::Impl {
     std::map<std::string, std::unique_ptr<Template>> templates;
     std::map<std::string, std::unique_ptr<Asset>> assets;
-    std::set<std::string> loading;  // files being loaded, to catch a template that contains itself
+    // Files being loaded, to catch a template or asset that contains itself.
+    std::set<std::string> loading;
+    std::set<std::string> loadingAssets;
 };
 
 // Everything needed while one file is read.
@@ -113,12 +120,17 @@ public:
 
     json readJson(const std::string& file) {
         std::string full = lib_.filePath(file);
+        // Only a regular file: a pipe or a device would block the read or never end.
+        std::error_code ec;
+        if (!fs::is_regular_file(full, ec)) throw ContentError(file, "", "not a regular file");
         std::ifstream in(full, std::ios::binary);
         if (!in) throw ContentError(file, "", "cannot open the file");
         std::stringstream ss;
         ss << in.rdbuf();
         try {
             return json::parse(ss.str());
+        } catch (const json::out_of_range&) {
+            throw ContentError(file, "", "a number beyond the range of numbers");
         } catch (const json::parse_error& e) {
             std::string text = ss.str();
             size_t pos = std::min<size_t>(e.byte ? e.byte - 1 : 0, text.size());
@@ -128,11 +140,15 @@ public:
             }
             throw ContentError(file, "", "syntax error at line " + std::to_string(line) + ", column " +
                                              std::to_string(col));
+        } catch (const json::exception&) {
+            throw ContentError(file, "", "not readable as JSON");
         }
     }
 
-    SceneObject* buildObject(FileContext& ctx, const json& j, const std::string& ptr, SceneObject* parent) {
+    SceneObject* buildObject(FileContext& ctx, const json& j, const std::string& ptr, SceneObject* parent, int depth = 1) {
         if (!j.is_object()) throw ContentError(ctx.file, ptr, "expected an object");
+        if (depth > kMaxObjectDepth)
+            throw ContentError(ctx.file, ptr, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         static const std::set<std::string> known = {"name", "tag", "active", "position", "rotation", "scale",
                                                     "components", "children", "template"};
         for (auto& [k, v] : j.items())
@@ -159,9 +175,10 @@ public:
                 // Staged and template objects are outside the scene, so this runs no hook.
                 o->setActive(j["active"].get<bool>());
             }
-            if (j.contains("position")) o->setLocalPosition(vec3(ctx, j["position"], child(ptr, "position")));
-            if (j.contains("rotation")) o->setLocalEulerAngles(vec3(ctx, j["rotation"], child(ptr, "rotation")));
-            if (j.contains("scale")) o->setLocalScale(vec3(ctx, j["scale"], child(ptr, "scale")));
+            static const FieldLimits transformLimits;
+            if (j.contains("position")) o->setLocalPosition(vec3(ctx, j["position"], child(ptr, "position"), transformLimits));
+            if (j.contains("rotation")) o->setLocalEulerAngles(vec3(ctx, j["rotation"], child(ptr, "rotation"), transformLimits));
+            if (j.contains("scale")) o->setLocalScale(vec3(ctx, j["scale"], child(ptr, "scale"), transformLimits));
             if (!parent && ctx.asTemplate && !ctx.templateRoot) ctx.templateRoot = o;
             ctx.pointers[o] = ptr;
 
@@ -169,13 +186,17 @@ public:
                 const json& cs = j["components"];
                 std::string cp = child(ptr, "components");
                 if (!cs.is_array()) throw ContentError(ctx.file, cp, "expected an array of components");
-                for (size_t i = 0; i < cs.size(); ++i) buildComponent(ctx, cs[i], child(cp, i), *o);
+                // A template instance's n-th listed component of a type sets fields on the n-th
+                // component of that type the template brought; any further one is added. Each
+                // component is read once, so the links it leaves pending stay valid.
+                std::vector<Component*> brought(o->components().begin(), o->components().end());
+                for (size_t i = 0; i < cs.size(); ++i) buildComponent(ctx, cs[i], child(cp, i), *o, brought);
             }
             if (j.contains("children")) {
                 const json& ch = j["children"];
                 std::string cp = child(ptr, "children");
                 if (!ch.is_array()) throw ContentError(ctx.file, cp, "expected an array of objects");
-                for (size_t i = 0; i < ch.size(); ++i) buildObject(ctx, ch[i], child(cp, i), o);
+                for (size_t i = 0; i < ch.size(); ++i) buildObject(ctx, ch[i], child(cp, i), o, depth + 1);
             }
         } catch (...) {
             if (!parent) {
@@ -187,7 +208,8 @@ public:
         return o;
     }
 
-    void buildComponent(FileContext& ctx, const json& j, const std::string& ptr, SceneObject& o) {
+    void buildComponent(FileContext& ctx, const json& j, const std::string& ptr, SceneObject& o,
+                        std::vector<Component*>& brought) {
         if (!j.is_object()) throw ContentError(ctx.file, ptr, "expected an object with a \"type\"");
         if (!j.contains("type") || !j["type"].is_string())
             throw ContentError(ctx.file, child(ptr, "type"), "missing component type");
@@ -196,8 +218,12 @@ public:
         if (!type) throw ContentError(ctx.file, child(ptr, "type"), "unknown component type \"" + typeName + "\"");
         if (!type->create) throw ContentError(ctx.file, child(ptr, "type"), "component type \"" + typeName + "\" is abstract");
         Component* c = nullptr;
-        for (Component* existing : o.components())
-            if (&existing->type() == type) { c = existing; break; }  // an override of a template's component
+        for (Component*& existing : brought)
+            if (existing && &existing->type() == type) {  // an override of a template's component
+                c = existing;
+                existing = nullptr;
+                break;
+            }
         if (!c) c = o.addComponent(*type);
         ctx.pointers[c] = ptr;
         for (auto& [k, v] : j.items()) {
@@ -210,7 +236,7 @@ public:
             }
             const FieldInfo* f = type->field(k);
             if (!f) throw ContentError(ctx.file, fp, "unknown field \"" + k + "\" of " + typeName);
-            readField(ctx, *f->type, f->access(static_cast<void*>(c)), v, fp);
+            readField(ctx, *f->type, f->access(static_cast<void*>(c)), v, fp, f->limits);
         }
     }
 
@@ -223,11 +249,12 @@ public:
             if (skipped) continue;
             const FieldInfo* f = type.field(k);
             if (!f) throw ContentError(ctx.file, child(ptr, k), "unknown field \"" + k + "\" of " + type.name);
-            readField(ctx, *f->type, f->access(owner), v, child(ptr, k));
+            readField(ctx, *f->type, f->access(owner), v, child(ptr, k), f->limits);
         }
     }
 
-    void readField(FileContext& ctx, const FieldType& ft, void* dst, const json& v, const std::string& ptr) {
+    void readField(FileContext& ctx, const FieldType& ft, void* dst, const json& v, const std::string& ptr,
+                   const FieldLimits& lim) {
         auto fail = [&] { throw ContentError(ctx.file, ptr, std::string("expected ") + kindName(ft.kind)); };
         switch (ft.kind) {
             case FieldKind::Bool:
@@ -236,34 +263,43 @@ public:
                 break;
             case FieldKind::Int: {
                 if (!v.is_number_integer()) fail();
+                // Unsigned first: 18446744073709551615 must not read as -1.
+                if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) outOfRange(ctx, ptr, lim);
                 auto x = v.get<int64_t>();
-                if (x < INT32_MIN || x > INT32_MAX) throw ContentError(ctx.file, ptr, "integer out of range");
+                if (double(x) < lim.min || double(x) > lim.max || x < INT32_MIN || x > INT32_MAX) outOfRange(ctx, ptr, lim);
                 *static_cast<int32_t*>(dst) = int32_t(x);
                 break;
             }
             case FieldKind::Float:
                 if (!v.is_number()) fail();
-                *static_cast<float*>(dst) = v.get<float>();
+                *static_cast<float*>(dst) = number(ctx, v, ptr, lim);
                 break;
             case FieldKind::String:
                 if (!v.is_string()) fail();
-                *static_cast<std::string*>(dst) = v.get<std::string>();
+                *static_cast<std::string*>(dst) = lim.contentFile ? contentFilePath(ctx, v.get<std::string>(), ptr)
+                                                                  : v.get<std::string>();
                 break;
             case FieldKind::Vec2: {
                 if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) fail();
-                *static_cast<Vec2*>(dst) = {v[0].get<float>(), v[1].get<float>()};
+                *static_cast<Vec2*>(dst) = {number(ctx, v[0], child(ptr, 0), lim), number(ctx, v[1], child(ptr, 1), lim)};
                 break;
             }
-            case FieldKind::Vec3: *static_cast<Vec3*>(dst) = vec3(ctx, v, ptr); break;
-            case FieldKind::Quat: *static_cast<Quat*>(dst) = Quat::euler(vec3(ctx, v, ptr)); break;
-            case FieldKind::Color: *static_cast<Color*>(dst) = color(ctx, v, ptr); break;
+            case FieldKind::Vec3: *static_cast<Vec3*>(dst) = vec3(ctx, v, ptr, lim); break;
+            case FieldKind::Quat: *static_cast<Quat*>(dst) = Quat::euler(vec3(ctx, v, ptr, lim)); break;
+            case FieldKind::Color: *static_cast<Color*>(dst) = color(ctx, v, ptr, lim); break;
             case FieldKind::Enum: {
                 int x = 0;
                 if (v.is_string()) {
                     if (!ft.enumInfo->valueOf(v.get<std::string>(), x))
                         throw ContentError(ctx.file, ptr, "unknown enumeration member \"" + v.get<std::string>() + "\"");
                 } else if (v.is_number_integer()) {
-                    x = v.get<int>();
+                    bool member = false;
+                    if (!v.is_number_unsigned() || v.get<uint64_t>() <= uint64_t(INT32_MAX)) {
+                        auto n = v.get<int64_t>();
+                        for (auto& [name, value] : ft.enumInfo->values) member |= value == n;
+                        x = int(n);
+                    }
+                    if (!member) throw ContentError(ctx.file, ptr, "no enumeration member numbered " + v.dump());
                 } else {
                     fail();
                 }
@@ -301,7 +337,7 @@ public:
             case FieldKind::List: {
                 if (!v.is_array()) fail();
                 ft.listResize(dst, v.size());
-                for (size_t i = 0; i < v.size(); ++i) readField(ctx, *ft.element, ft.listAt(dst, i), v[i], child(ptr, i));
+                for (size_t i = 0; i < v.size(); ++i) readField(ctx, *ft.element, ft.listAt(dst, i), v[i], child(ptr, i), lim);
                 break;
             }
             case FieldKind::Record: readFields(ctx, *ft.refType(), dst, v, ptr); break;
@@ -331,12 +367,18 @@ public:
     }
 
     Value toValue(FileContext& ctx, const json& v, const std::string& ptr) {
+        static const FieldLimits argumentLimits;
         if (v.is_null()) return {};
         if (v.is_boolean()) return v.get<bool>();
-        if (v.is_number_integer()) return v.get<int64_t>();
-        if (v.is_number()) return v.get<double>();
+        if (v.is_number_integer()) {
+            if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) outOfRange(ctx, ptr, argumentLimits);
+            auto x = v.get<int64_t>();
+            if (double(x) < argumentLimits.min || double(x) > argumentLimits.max) outOfRange(ctx, ptr, argumentLimits);
+            return x;
+        }
+        if (v.is_number()) return double(number(ctx, v, ptr, argumentLimits));
         if (v.is_string()) return v.get<std::string>();
-        if (v.is_array() && v.size() == 3) return vec3(ctx, v, ptr);
+        if (v.is_array() && v.size() == 3) return vec3(ctx, v, ptr, argumentLimits);
         throw ContentError(ctx.file, ptr, "expected a number, boolean, string or 3-vector");
     }
 
@@ -349,27 +391,50 @@ public:
         return path;
     }
 
+    // A string naming a file in the content folder: normalised, and it must exist.
+    std::string contentFilePath(FileContext& ctx, const std::string& raw, const std::string& ptr) {
+        if (raw.empty()) return raw;
+        return existing(ctx, raw, ptr);
+    }
+
+    [[noreturn]] void outOfRange(FileContext& ctx, const std::string& ptr, const FieldLimits& lim) {
+        throw ContentError(ctx.file, ptr, "out of range (" + describeNumber(lim.min) + " to " + describeNumber(lim.max) + ")");
+    }
+    static std::string describeNumber(double x) {
+        json j = x;
+        if (x == std::floor(x) && std::fabs(x) < 1e15) j = int64_t(x);
+        return j.dump();
+    }
+
+    // A JSON number as a float inside the field's limits.
+    float number(FileContext& ctx, const json& v, const std::string& ptr, const FieldLimits& lim) {
+        if (!v.is_number()) throw ContentError(ctx.file, ptr, "expected a number");
+        double x = v.is_number_unsigned() ? double(v.get<uint64_t>())
+                   : v.is_number_integer() ? double(v.get<int64_t>())
+                                           : v.get<double>();
+        if (!std::isfinite(x) || x < lim.min || x > lim.max) outOfRange(ctx, ptr, lim);
+        return float(x);
+    }
+
     std::string str(FileContext& ctx, const json& v, const std::string& ptr) {
         if (!v.is_string()) throw ContentError(ctx.file, ptr, "expected a string");
         return v.get<std::string>();
     }
 
-    Vec3 vec3(FileContext& ctx, const json& v, const std::string& ptr) {
+    Vec3 vec3(FileContext& ctx, const json& v, const std::string& ptr, const FieldLimits& lim) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             throw ContentError(ctx.file, ptr, "expected an array of 3 numbers");
-        return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        return {number(ctx, v[0], child(ptr, 0), lim), number(ctx, v[1], child(ptr, 1), lim),
+                number(ctx, v[2], child(ptr, 2), lim)};
     }
 
-    Color color(FileContext& ctx, const json& v, const std::string& ptr) {
+    Color color(FileContext& ctx, const json& v, const std::string& ptr, const FieldLimits& lim) {
         if (v.is_string()) {
             std::string s = v.get<std::string>();
             if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-                unsigned long x = 0;
-                try {
-                    x = std::stoul(s.substr(1), nullptr, 16);
-                } catch (...) {
+                if (s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
                     throw ContentError(ctx.file, ptr, "bad colour \"" + s + "\"");
-                }
+                unsigned long x = std::stoul(s.substr(1), nullptr, 16);
                 if (s.size() == 7) x = (x << 8) | 0xff;
                 return {float((x >> 24) & 0xff) / 255.f, float((x >> 16) & 0xff) / 255.f, float((x >> 8) & 0xff) / 255.f,
                         float(x & 0xff) / 255.f};
@@ -377,7 +442,9 @@ public:
         } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
             bool ok = true;
             for (auto& e : v) ok &= e.is_number();
-            if (ok) return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.f};
+            if (ok)
+                return {number(ctx, v[0], child(ptr, 0), lim), number(ctx, v[1], child(ptr, 1), lim),
+                        number(ctx, v[2], child(ptr, 2), lim), v.size() == 4 ? number(ctx, v[3], child(ptr, 3), lim) : 1.f};
         }
         throw ContentError(ctx.file, ptr, std::string("expected ") + kindName(FieldKind::Color));
     }
@@ -521,6 +588,7 @@ void ContentLibrary::loadBuildList() {
         if (!s[i].is_string()) throw ContentError("build.json", p, "expected a scene file path");
         scenes_.push_back(normalisePath(s[i].get<std::string>(), "build.json", p));
     }
+    if (scenes_.empty()) throw ContentError("build.json", "/scenes", "the build list names no scene");
 }
 
 std::string ContentLibrary::sceneName(int index) const {
@@ -535,6 +603,7 @@ bool ContentLibrary::instantiateScene(int index, Runtime& rt) {
         return true;
     } catch (const ContentError& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        ++faults_;
         return false;
     }
 }
@@ -588,6 +657,13 @@ Template& ContentLibrary::loadTemplate(const std::string& path, Runtime& rt) {
 Asset& ContentLibrary::loadAsset(const std::string& path) {
     auto it = impl_->assets.find(path);
     if (it != impl_->assets.end()) return *it->second;
+    if (impl_->loadingAssets.count(path)) throw ContentError(path, "", "asset contains itself");
+    impl_->loadingAssets.insert(path);
+    struct Unmark {
+        std::set<std::string>& set;
+        const std::string& path;
+        ~Unmark() { set.erase(path); }
+    } unmark{impl_->loadingAssets, path};
     ContentReader r(*this);
     json j = r.readJson(path);
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
@@ -603,6 +679,8 @@ Asset& ContentLibrary::loadAsset(const std::string& path) {
     FileContext ctx{*this, *rt, path, true};
     r.readFields(ctx, *type, static_cast<void*>(a.get()), j, "", {"type"});
     if (!ctx.links.empty()) throw ContentError(path, ctx.links.front().pointer, "a data asset cannot link scene objects");
+    Asset::Fault fault = a->check();
+    if (!fault.message.empty()) throw ContentError(path, fault.pointer, fault.message);
     Asset& ref = *a;
     impl_->assets[path] = std::move(a);
     return ref;

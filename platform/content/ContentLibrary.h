@@ -68,10 +68,12 @@ public:
     const std::vector<std::string>& scenes() const { return scenes_; }
 
     // SceneSource: creates the scene's objects in rt. Content faults are printed as one line
-    // and make it return false (the run goes on without the scene).
+    // and make it return false (the run goes on without the scene); faults() counts them so
+    // that a headless run can end with the bad-content status.
     int sceneCount() const override { return int(scenes_.size()); }
     std::string sceneName(int index) const override;
     bool instantiateScene(int index, Runtime& rt) override;
+    int faults() const { return faults_; }
 
     // Throwing forms, for tools and tests.
     void instantiateSceneFile(const std::string& path, Runtime& rt);
@@ -94,6 +96,7 @@ private:
     std::string dir_;
     std::string overlay_;
     std::vector<std::string> scenes_;
+    int faults_ = 0;
 };
 
 }  // namespace sf

@@ -136,7 +136,7 @@ void ParticleEffect::describe(TypeBuilder<ParticleEffect>& t) {
     t.field<&ParticleEffect::looping>("looping");
     t.field<&ParticleEffect::playOnAwake>("playOnAwake");
     t.field<&ParticleEffect::emissionRate>("emissionRate");
-    t.field<&ParticleEffect::burstCount>("burstCount");
+    t.field<&ParticleEffect::burstCount>("burstCount", range(0, 100000));
     t.field<&ParticleEffect::startLifetime>("startLifetime");
     t.field<&ParticleEffect::startSpeed>("startSpeed");
     t.field<&ParticleEffect::startSize>("startSize");
@@ -147,7 +147,7 @@ void ParticleEffect::describe(TypeBuilder<ParticleEffect>& t) {
     t.field<&ParticleEffect::shapeRadius>("shapeRadius");
     t.field<&ParticleEffect::endSizeScale>("endSizeScale");
     t.field<&ParticleEffect::fadeOut>("fadeOut");
-    t.field<&ParticleEffect::maxParticles>("maxParticles");
+    t.field<&ParticleEffect::maxParticles>("maxParticles", range(0, 100000));
     t.field<&ParticleEffect::simulationSpace>("simulationSpace");
     t.field<&ParticleEffect::screenSpace>("screenSpace");
     t.field<&ParticleEffect::stopAction>("stopAction");

@@ -57,10 +57,14 @@ void rasterizeBox(rcContext& ctx, rcHeightfield& hf, const NavBox& box, bool con
     const float cs = hf.cs;
     const float ex = std::fabs(f.ux) * f.hx + std::fabs(f.vx) * f.hz;
     const float ez = std::fabs(f.uz) * f.hx + std::fabs(f.vz) * f.hz;
-    const int x0 = std::max(0, static_cast<int>(std::floor((f.cx - ex - hf.bmin[0]) / cs)));
-    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((f.cx + ex - hf.bmin[0]) / cs)));
-    const int z0 = std::max(0, static_cast<int>(std::floor((f.cz - ez - hf.bmin[2]) / cs)));
-    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((f.cz + ez - hf.bmin[2]) / cs)));
+    // Cell indices clamped while still floats: a box far larger than the floor must not
+    // overflow the conversion to int.
+    auto cell = [](float v, int hi) { return static_cast<int>(std::clamp(std::floor(v), -1.f, float(hi) + 1.f)); };
+    if (!std::isfinite(ex) || !std::isfinite(ez) || !std::isfinite(f.cx) || !std::isfinite(f.cz)) return;
+    const int x0 = std::max(0, cell((f.cx - ex - hf.bmin[0]) / cs, hf.width));
+    const int x1 = std::min(hf.width - 1, cell((f.cx + ex - hf.bmin[0]) / cs, hf.width));
+    const int z0 = std::max(0, cell((f.cz - ez - hf.bmin[2]) / cs, hf.height));
+    const int z1 = std::min(hf.height - 1, cell((f.cz + ez - hf.bmin[2]) / cs, hf.height));
     if (x0 > x1 || z0 > z1) return;
 
     // Half width of a voxel column projected on each box axis (separating axis test).
@@ -69,8 +73,9 @@ void rasterizeBox(rcContext& ctx, rcHeightfield& hf, const NavBox& box, bool con
 
     const float ymin = (f.bottom - hf.bmin[1]) / hf.ch;
     const float ymax = (f.top - hf.bmin[1]) / hf.ch;
-    const int smin = std::clamp(static_cast<int>(std::floor(ymin)), 0, RC_SPAN_MAX_HEIGHT - 1);
-    const int smax = std::clamp(static_cast<int>(std::ceil(ymax)), smin + 1, RC_SPAN_MAX_HEIGHT);
+    if (!std::isfinite(ymin) || !std::isfinite(ymax)) return;
+    const int smin = static_cast<int>(std::clamp(std::floor(ymin), 0.f, float(RC_SPAN_MAX_HEIGHT - 1)));
+    const int smax = static_cast<int>(std::clamp(std::ceil(ymax), float(smin + 1), float(RC_SPAN_MAX_HEIGHT)));
 
     for (int z = z0; z <= z1; ++z) {
         const float pz = hf.bmin[2] + (z + 0.5f) * cs - f.cz;
@@ -144,6 +149,14 @@ std::shared_ptr<const DetourNavData> buildDetourNavData(const NavMeshSettings& s
     bmax[2] += s.cellSize;
     bmin[1] -= s.cellHeight;
     bmax[1] += s.agentHeight + s.cellHeight;
+
+    // A floor beyond the grid limit (or not finite) builds no mesh, before any float becomes
+    // an int.
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(bmin[a]) || !std::isfinite(bmax[a])) return nullptr;
+    if ((bmax[0] - bmin[0]) / s.cellSize > float(kMaxGridCells) || (bmax[2] - bmin[2]) / s.cellSize > float(kMaxGridCells))
+        return nullptr;
+    if ((bmax[1] - bmin[1]) / s.cellHeight >= float(RC_SPAN_MAX_HEIGHT)) return nullptr;
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;

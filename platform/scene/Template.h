@@ -27,6 +27,14 @@ public:
     const TypeInfo& type() const { return *type_; }
     const std::string& path() const { return path_; }
 
+    // A fault the fields cannot show one by one (a name that names nothing), found once the
+    // asset is read: the JSON pointer of the offending value and what is wrong. An empty
+    // message means the asset is sound.
+    struct Fault {
+        std::string pointer, message;
+    };
+    virtual Fault check() const { return {}; }
+
 private:
     friend class ContentLibrary;
     const TypeInfo* type_ = nullptr;

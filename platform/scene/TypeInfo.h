@@ -6,6 +6,8 @@
 // the inspector all read it.
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -55,9 +57,24 @@ struct FieldType {
     void* (*listAt)(void* list, size_t i) = nullptr;
 };
 
+// What content may write in a field. Every number of a numeric field (each component of a
+// vector or colour, each element of a list of numbers) must be finite and inside [min, max];
+// the defaults below hold unless the field's description names tighter ones. A string field
+// marked `contentFile` names a file under the content folder ("" for none).
+struct FieldLimits {
+    static constexpr double kDefaultMin = -1e6;
+    static constexpr double kDefaultMax = 1e6;
+    double min = kDefaultMin;
+    double max = kDefaultMax;
+    bool contentFile = false;
+};
+inline FieldLimits range(double lo, double hi) { return FieldLimits{lo, hi, false}; }
+inline FieldLimits contentFile() { return FieldLimits{FieldLimits::kDefaultMin, FieldLimits::kDefaultMax, true}; }
+
 struct FieldInfo {
     std::string name;
     const FieldType* type = nullptr;
+    FieldLimits limits;
     // Address of the field inside its owner (a Component*, Asset* or record pointer).
     void* (*access)(void* owner) = nullptr;
 };
@@ -186,6 +203,26 @@ const FieldType* makeFieldType() {
     return &ft;
 }
 
+// Arguments arrive as 64-bit integers and doubles; an operation taking a narrower type gets
+// the nearest value it can hold (NaN reads as 0).
+template <class I>
+I saturate(int64_t x) {
+    if constexpr (sizeof(I) < sizeof(int64_t) || std::is_unsigned_v<I>) {
+        constexpr auto lo = std::is_unsigned_v<I> ? int64_t(0) : int64_t(std::numeric_limits<I>::min());
+        constexpr auto hi = std::is_unsigned_v<I> && sizeof(I) >= sizeof(int64_t) ? std::numeric_limits<int64_t>::max()
+                                                                                  : int64_t(std::numeric_limits<I>::max());
+        return I(x < lo ? lo : x > hi ? hi : x);
+    } else {
+        return I(x);
+    }
+}
+template <class F>
+F saturateFloat(double x) {
+    if (!(x == x)) return F(0);
+    constexpr double hi = double(std::numeric_limits<F>::max());
+    return F(x > hi ? hi : x < -hi ? -hi : x);
+}
+
 template <class Root, class T>
 T* ownerCast(void* owner) {
     if constexpr (std::is_same_v<Root, void>) return static_cast<T*>(owner);
@@ -225,10 +262,11 @@ public:
     }
 
     template <auto M>
-    void field(const char* name) {
+    void field(const char* name, FieldLimits limits = {}) {
         using F = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
         FieldInfo f;
         f.name = name;
+        f.limits = limits;
         f.type = detail::makeFieldType<F>();
         f.access = [](void* owner) -> void* { return &(detail::ownerCast<detail::RootOf<T>, T>(owner)->*M); };
         info_.fields.push_back(std::move(f));
@@ -248,9 +286,9 @@ public:
             } else {
                 using A = typename Traits::Arg;
                 if constexpr (std::is_same_v<A, bool>) (self->*M)(valueToBool(arg));
-                else if constexpr (std::is_enum_v<A>) (self->*M)(A(valueToInt(arg)));
-                else if constexpr (std::is_integral_v<A>) (self->*M)(A(valueToInt(arg)));
-                else if constexpr (std::is_floating_point_v<A>) (self->*M)(A(valueToFloat(arg)));
+                else if constexpr (std::is_enum_v<A>) (self->*M)(A(detail::saturate<std::underlying_type_t<A>>(valueToInt(arg))));
+                else if constexpr (std::is_integral_v<A>) (self->*M)(detail::saturate<A>(valueToInt(arg)));
+                else if constexpr (std::is_floating_point_v<A>) (self->*M)(detail::saturateFloat<A>(valueToFloat(arg)));
                 else if constexpr (std::is_same_v<A, std::string> || std::is_same_v<A, std::string_view>) (self->*M)(valueToString(arg));
                 else (self->*M)(A{});
             }

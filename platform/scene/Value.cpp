@@ -1,5 +1,7 @@
 #include "platform/scene/Value.h"
 
+#include <cstdint>
+
 #include <cmath>
 #include <cstdio>
 
@@ -7,7 +9,13 @@ namespace sf {
 
 int64_t valueToInt(const Value& v) {
     if (auto* i = std::get_if<int64_t>(&v)) return *i;
-    if (auto* d = std::get_if<double>(&v)) return int64_t(*d);
+    if (auto* d = std::get_if<double>(&v)) {
+        // Saturating: a number beyond the integer range reads as its nearest end, NaN as 0.
+        if (!(*d == *d)) return 0;
+        if (*d >= 9.2233720368547758e18) return INT64_MAX;
+        if (*d <= -9.2233720368547758e18) return INT64_MIN;
+        return int64_t(*d);
+    }
     if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "platform/sim/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,8 @@ using nlohmann::json;
 namespace sf {
 
 InputScript InputScript::load(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw ContentError(path, "", "not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ContentError(path, "", "cannot open the input script");
     std::stringstream ss;
@@ -27,13 +31,19 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::out_of_range&) {
+        throw ContentError(file, "", "a number beyond the range of numbers");
+    } catch (const json::exception& e) {
         throw ContentError(file, "", std::string("syntax error: ") + e.what());
     }
     if (!j.is_array()) throw ContentError(file, "", "expected an array of steps");
+    // Times, stick values, positions and arguments: finite and within a million.
+    constexpr double kLimit = 1e6;
     auto num = [&](const json& v, const std::string& p) {
         if (!v.is_number()) throw ContentError(file, p, "expected a number");
-        return v.get<double>();
+        double x = v.is_number_unsigned() ? double(v.get<uint64_t>()) : v.get<double>();
+        if (!std::isfinite(x) || std::fabs(x) > kLimit) throw ContentError(file, p, "out of range (-1000000 to 1000000)");
+        return x;
     };
     auto vec3 = [&](const json& v, const std::string& p) {
         if (!v.is_array() || v.size() != 3) throw ContentError(file, p, "expected an array of 3 numbers");
@@ -79,8 +89,8 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
                 if (v.contains("argument")) {
                     const json& a = v["argument"];
                     if (a.is_boolean()) step.argument = a.get<bool>();
-                    else if (a.is_number_integer()) step.argument = a.get<int64_t>();
-                    else if (a.is_number()) step.argument = a.get<double>();
+                    else if (a.is_number_integer()) step.argument = int64_t(num(a, kp + "/argument"));
+                    else if (a.is_number()) step.argument = num(a, kp + "/argument");
                     else if (a.is_string()) step.argument = a.get<std::string>();
                     else if (!a.is_null()) throw ContentError(file, kp + "/argument", "expected a number, boolean or string");
                 }

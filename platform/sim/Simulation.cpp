@@ -52,7 +52,12 @@ int Simulation::run() {
 
 int Simulation::runFrames() {
     auto frames = uint64_t(std::llround(options_.seconds * options_.fps));
-    for (uint64_t i = 0; i < frames; ++i) step();
+    for (uint64_t i = 0; i < frames; ++i) {
+        step();
+        // A scene the run opened (the boot's level, a level button) was bad content: its one
+        // line has been printed, and the run ends with the bad-content status.
+        if (contentFaulted()) return 2;
+    }
     if (!options_.dumpFile.empty() && !writeDump()) return 1;
     return 0;
 }

@@ -27,9 +27,12 @@ public:
     void step();
     // setup, then runFrames. The exit status.
     int run();
-    // Frames until `seconds` of game time, then the dump (after a successful setup).
+    // Frames until `seconds` of game time, then the dump (after a successful setup); 2 as soon
+    // as a scene opened on the way turns out bad.
     int runFrames();
     bool writeDump() const;
+    // Whether a scene opened during the run was bad content (already reported).
+    bool contentFaulted() const { return session_ && session_->content().faults() > 0; }
 
     GameSession& session() { return *session_; }
     Runtime& runtime() { return session_->runtime(); }

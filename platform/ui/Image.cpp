@@ -8,7 +8,7 @@
 namespace sf {
 
 void Image::describe(TypeBuilder<Image>& t) {
-    t.field<&Image::sprite>("sprite");
+    t.field<&Image::sprite>("sprite", contentFile());
     t.field<&Image::color>("color");
     t.field<&Image::preserveAspect>("preserveAspect");
     t.field<&Image::imageType>("imageType");

@@ -16,7 +16,7 @@ std::vector<MeshRenderer*>& activeList() {
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.field<&MeshRenderer::primitive>("primitive");
     t.field<&MeshRenderer::color>("color");
-    t.field<&MeshRenderer::texture>("texture");
+    t.field<&MeshRenderer::texture>("texture", contentFile());
     t.field<&MeshRenderer::uvOffset>("uvOffset");
     t.field<&MeshRenderer::uvScroll>("uvScroll");
     t.field<&MeshRenderer::uvScale>("uvScale");

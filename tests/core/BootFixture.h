@@ -80,6 +80,13 @@ inline std::string bootScene(const BootOptions& o) {
           {"name": "Bar", "components": [{"type": "RectTransform"}, {"type": "Slider"}]}]}]}]}]})";
 }
 
+// The boot scene under content/scenes/boot.json, with the sprite files it names (their pixels
+// play no part in these tests).
+inline void writeBootScene(const TempDir& dir, const BootOptions& o) {
+    for (const char* sprite : {"on.png", "off.png", "von.png", "voff.png"}) dir.write(std::string("content/") + sprite, "");
+    dir.write("content/scenes/boot.json", bootScene(o));
+}
+
 inline std::string levelScene(int poolSize) {
     return R"({"objects": [
       {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "AudioListener"}]},
@@ -101,7 +108,7 @@ struct BootWorld {
         dir.write("content/templates/levelButton.json",
                   R"({"name": "LevelButton", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}],
                       "children": [{"name": "Label", "components": [{"type": "TextLabel"}]}]})");
-        dir.write("content/scenes/boot.json", bootScene(o));
+        writeBootScene(dir, o);
         dir.write("content/scenes/side.json", R"({"objects": [{"name": "Side"}]})");
         std::string list = R"({"scenes": ["scenes/boot.json", "scenes/side.json")";
         for (int i = 0; i < o.levels; ++i) {

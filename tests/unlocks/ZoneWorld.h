@@ -83,7 +83,7 @@ struct ZoneWorld {
         dir.write("content/templates/levelButton.json",
                   R"({"name": "LevelButton", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}],
                       "children": [{"name": "Label", "components": [{"type": "TextLabel"}]}]})");
-        dir.write("content/scenes/boot.json", test::bootScene({}));
+        test::writeBootScene(dir, {});
         dir.write("content/scenes/side.json", R"({"objects": [{"name": "Side"}]})");
         dir.write("content/scenes/zones.json", zoneLevel());
         dir.write("content/scenes/after.json", R"({"objects": [{"name": "After"}]})");

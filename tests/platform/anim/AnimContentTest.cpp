@@ -6,6 +6,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/scene/SceneObject.h"
 #include "tests/platform/anim/AnimTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace sf::animtest {
 namespace {
@@ -41,6 +42,46 @@ TEST_F(AnimContent, GraphAndClipLoadWithEveryField) {
     EXPECT_FLOAT_EQ(g.transitions[1].duration, 0.1f);
 
     EXPECT_THROW(lib.loadAsset("graphs/bad_mode.json"), ContentError);
+}
+
+// A graph whose names name nothing, or whose clip leads back to a graph being read, is one
+// fault at the offending value.
+TEST_F(AnimContent, GraphsThatNameNothingOrThemselvesAreFaults) {
+    struct Case {
+        const char* name;
+        const char* graph;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"clip is the graph", R"({"type": "AnimatorGraph", "states": [{"name": "A", "clip": "graphs/g.json"}]})",
+         "graphs/g.json: /: asset contains itself"},
+        {"clips name each other", R"({"type": "AnimatorGraph", "states": [{"name": "A", "clip": "graphs/h.json"}]})",
+         "graphs/g.json: /: asset contains itself"},
+        {"default state", R"({"type": "AnimatorGraph", "defaultState": "B", "states": [{"name": "A"}]})",
+         "graphs/g.json: /defaultState: no state named \"B\""},
+        {"transition target", R"({"type": "AnimatorGraph", "states": [{"name": "A"}], "transitions": [{"from": "*", "to": "C"}]})",
+         "graphs/g.json: /transitions/0/to: no state named \"C\""},
+        {"transition source", R"({"type": "AnimatorGraph", "states": [{"name": "A"}], "transitions": [{"from": "Z", "to": "A"}]})",
+         "graphs/g.json: /transitions/0/from: no state named \"Z\""},
+        {"condition parameter", R"({"type": "AnimatorGraph", "states": [{"name": "A"}],
+            "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "go"}]}]})",
+         "graphs/g.json: /transitions/0/conditions/0/parameter: no parameter named \"go\""},
+        {"speed parameter", R"({"type": "AnimatorGraph", "states": [{"name": "A", "speedParameter": "fast"}]})",
+         "graphs/g.json: /states/0/speedParameter: no parameter named \"fast\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sf::test::TempDir d("sf_anim");
+        d.write("graphs/g.json", c.graph);
+        d.write("graphs/h.json", R"({"type": "AnimatorGraph", "states": [{"name": "A", "clip": "graphs/g.json"}]})");
+        ContentLibrary l(d.path());
+        try {
+            l.loadAsset("graphs/g.json");
+            ADD_FAILURE() << "no fault";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(std::string(e.what()), c.what);
+        }
+    }
 }
 
 TEST_F(AnimContent, AnimatorFromASceneFilePlaysItsGraph) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/StateDump.h"
@@ -127,6 +130,34 @@ TEST(Content, FaultsNameTheFileAndPointer) {
          "scenes/s.json", "/objects/1/children/1/tag"},
         {"fault in a template instance", R"({"objects": [{"template": "templates/t.json", "components": [{"type": "Nope"}]}]})",
          "scenes/s.json", "/objects/0/components/0/type"},
+        // Numbers: beyond what JSON numbers hold, beyond a field's range, beyond int32 and
+        // beyond uint64 (which must not wrap to -1), non-members of an enumeration.
+        {"number beyond double", R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})", "scenes/s.json", "/"},
+        {"position beyond range", R"({"objects": [{"name": "A", "scale": [1, 3e38, 1]}]})", "scenes/s.json",
+         "/objects/0/scale/1"},
+        {"float beyond range", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e39}]}]})",
+         "scenes/s.json", "/objects/0/components/0/speed"},
+        {"own range", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "copies": 101}]}]})",
+         "scenes/s.json", "/objects/0/components/0/copies"},
+        {"int32 max", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 2147483647}]}]})",
+         "scenes/s.json", "/objects/0/components/0/count"},
+        {"uint64 max", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
+         "scenes/s.json", "/objects/0/components/0/count"},
+        {"range in a record", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "slots": [{"size": -2000000}]}]}]})",
+         "scenes/s.json", "/objects/0/components/0/slots/0/size"},
+        {"enum number", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "flavour": 7}]}]})",
+         "scenes/s.json", "/objects/0/components/0/flavour"},
+        {"bad colour digit", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": "#12345z"}]}]})",
+         "scenes/s.json", "/objects/0/components/0/tint"},
+        {"event argument", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onPoke": [{"target": "A", "operation": "AddCount", "argument": 1e300}]}]}]})",
+         "scenes/s.json", "/objects/0/components/0/onPoke/0/argument"},
+        // Files named in string fields.
+        {"missing picture", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "picture": "none.png"}]}]})",
+         "scenes/s.json", "/objects/0/components/0/picture"},
+        {"picture outside", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "picture": "../p.png"}]}]})",
+         "scenes/s.json", "/objects/0/components/0/picture"},
+        {"asset contains itself", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spacing": "assets/loop.json"}]}]})",
+         "assets/loop.json", "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +165,7 @@ TEST(Content, FaultsNameTheFileAndPointer) {
         d.write("build.json", R"({"scenes": ["scenes/s.json"]})");
         d.write("scenes/s.json", c.scene);
         d.write("templates/t.json", R"({"name": "T"})");
+        d.write("assets/loop.json", R"({"type": "SpacingAsset", "next": "assets/loop.json"})");
         ContentLibrary lib(d.path());
         Runtime scratch;
         lib.loadTemplate("templates/t.json", scratch);  // kept by the library, as any loaded template
@@ -162,6 +194,98 @@ TEST(Content, FaultsNameTheFileAndPointer) {
             EXPECT_EQ(rt.roots().size(), 0u);
         }
     }
+}
+
+// Faults found before any JSON is read or after the file tree is built: an empty build list,
+// a scene that is a pipe (which would block the read), a picture reached through a link that
+// leads out of the folder, and objects nested past the depth limit.
+TEST(Content, BuildListPipesLinksAndDepth) {
+    auto fault = [](ContentDir& d) -> std::string {
+        ContentLibrary lib(d.path());
+        Runtime scratch;
+        try {
+            lib.validateAll(scratch);
+        } catch (const ContentError& e) {
+            return e.what();
+        }
+        return "no fault";
+    };
+    {
+        ContentDir d;
+        d.write("build.json", R"({"scenes": []})");
+        EXPECT_EQ(fault(d), "build.json: /scenes: the build list names no scene");
+    }
+    {
+        ContentDir d;
+        d.write("build.json", R"({"scenes": ["scenes/s.json"]})");
+        std::filesystem::create_directories(d.at("scenes"));
+        ASSERT_EQ(mkfifo(d.at("scenes/s.json").c_str(), 0600), 0);
+        EXPECT_EQ(fault(d), "scenes/s.json: /: not a regular file");
+    }
+    {
+        sf::test::TempDir outside("sf_outside");
+        outside.write("p.png", "");
+        ContentDir d;
+        d.write("build.json", R"({"scenes": ["scenes/s.json"]})");
+        d.write("scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "picture": "out/p.png"}]}]})");
+        std::filesystem::create_directory_symlink(outside.dir(), d.at("out"));
+        EXPECT_EQ(fault(d), "scenes/s.json: /objects/0/components/0/picture: path \"out/p.png\" leaves the content folder");
+    }
+    {
+        ContentDir d;
+        d.write("build.json", R"({"scenes": ["scenes/s.json"]})");
+        std::string deep = R"({"name": "A"})";
+        for (int i = 0; i < 10000; ++i) deep = R"({"children": [)" + deep + "]}";
+        d.write("scenes/s.json", R"({"objects": [)" + deep + "]}");
+        std::string what = fault(d);
+        EXPECT_NE(what.find(": objects nested deeper than 64 levels"), std::string::npos) << what.substr(0, 200);
+    }
+}
+
+// Two components of one type on a plain object are two components; on a template instance
+// the n-th listed one sets fields on the template's n-th. Lists read into either keep their
+// links (the second list longer than the first is what once wrote through freed memory).
+TEST(Content, TwoComponentsOfOneTypeAreBothKept) {
+    ContentDir d;
+    d.write("build.json", R"({"scenes": ["scenes/s.json"]})");
+    d.write("templates/crate.json", kTemplate);
+    d.write("scenes/s.json", R"({"objects": [
+      {"name": "A", "components": [
+         {"type": "Probe", "count": 1, "items": ["B"], "onPoke": [{"target": "A", "operation": "Bump"}]},
+         {"type": "Probe", "count": 2, "items": ["B", "A", "B", "A"],
+          "onPoke": [{"target": "B", "operation": "SetActive", "argument": false}, {"target": "A", "operation": "Bump"},
+                     {"target": "A", "operation": "Bump"}]}]},
+      {"name": "B"},
+      {"template": "templates/crate.json", "name": "C",
+       "components": [{"type": "Probe", "count": 10, "items": ["C", "C", "C"]}, {"type": "Probe", "count": 20}]}
+    ]})");
+    ContentLibrary lib(d.path());
+    Runtime rt;
+    lib.loadBuildList();
+    lib.instantiateSceneFile(lib.scenes()[0], rt);
+    SceneObject* a = rt.findByPath("A");
+    SceneObject* b = rt.findByPath("B");
+    std::vector<Probe*> probes;
+    for (Component* c : a->components()) probes.push_back(dynamic_cast<Probe*>(c));
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[0]->count, 1);
+    EXPECT_EQ(probes[1]->count, 2);
+    ASSERT_EQ(probes[1]->items.size(), 4u);
+    EXPECT_EQ(probes[1]->items[0].get(), b);
+    EXPECT_EQ(probes[1]->items[3].get(), a);
+    probes[1]->onPoke.invoke();
+    EXPECT_FALSE(b->activeSelf());
+    EXPECT_EQ(probes[0]->bumps, 2);  // the first Probe on A offers Bump
+
+    SceneObject* c = rt.findByPath("C");
+    std::vector<Probe*> cp;
+    for (Component* x : c->components()) cp.push_back(dynamic_cast<Probe*>(x));
+    ASSERT_EQ(cp.size(), 2u);
+    EXPECT_EQ(cp[0]->count, 10);
+    EXPECT_EQ(cp[0]->peer.get(), cp[0]);  // the template's own link, remapped
+    ASSERT_EQ(cp[0]->items.size(), 3u);
+    EXPECT_EQ(cp[0]->items[2].get(), c);
+    EXPECT_EQ(cp[1]->count, 20);
 }
 
 TEST(Content, TemplateThatContainsItselfIsAFault) {

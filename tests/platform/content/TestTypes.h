@@ -30,9 +30,11 @@ class SpacingAsset : public Asset {
 public:
     float gap = 1;
     Vec3 offset;
+    Ref<SpacingAsset> next;
     static void describe(TypeBuilder<SpacingAsset>& t) {
         t.field<&SpacingAsset::gap>("gap");
         t.field<&SpacingAsset::offset>("offset");
+        t.field<&SpacingAsset::next>("next");
     }
 };
 
@@ -52,6 +54,8 @@ public:
     std::vector<Ref<SceneObject>> items;
     std::vector<Slot> slots;
     EventList onPoke;
+    int32_t copies = 0;   // a count with a range of its own
+    std::string picture;  // a file in the content folder
 
     int32_t bumps = 0;
     static void describe(TypeBuilder<Probe>& t) {
@@ -69,6 +73,8 @@ public:
         t.field<&Probe::items>("items");
         t.field<&Probe::slots>("slots");
         t.field<&Probe::onPoke>("onPoke");
+        t.field<&Probe::copies>("copies", range(0, 100));
+        t.field<&Probe::picture>("picture", contentFile());
         t.operation<&Probe::Bump>("Bump");
         t.operation<&Probe::AddCount>("AddCount");
     }

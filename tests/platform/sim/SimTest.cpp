@@ -106,6 +106,24 @@ TEST(Sim, SceneOptionOpensOneSceneAlone) {
     EXPECT_EQ(sim.runtime().findByPath("Roller"), nullptr);
 }
 
+// A scene the run reaches after the start (a level the boot loads) that turns out bad ends the
+// run with the bad-content status after its one line, instead of playing on without it.
+TEST(Sim, ABadSceneReachedDuringTheRunIsExitStatusTwo) {
+    sf::test::registerTestTypes();
+    TempDir d;
+    writeRollerContent(d);
+    d.write("content/scenes/b.json", R"({"objects": [{"name": "Other", "components": [{"type": "Probe", "count": "x"}]}]})");
+    SimOptions o;
+    o.session.contentDir = d.at("content");
+    o.seconds = 1;
+    Simulation sim(o);
+    ASSERT_EQ(sim.setup(), 0);
+    sim.runtime().loadScene(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sim.runFrames(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "scenes/b.json: /objects/0/components/0/count: expected an integer\n");
+}
+
 // The shipped command: validate on a folder with one broken file prints one line naming the
 // file and the JSON pointer, with exit status 2.
 TEST(Sim, ValidateCommandReportsOneLine) {
