@@ -1,5 +1,6 @@
 #include "guidance/GuidanceTypes.h"
 
+#include "guidance/LeaderBoardContentCheck.h"
 #include "guidance/LeaderBoardManager.h"
 #include "guidance/NamesAndScores.h"
 #include "guidance/PlayerRank.h"
@@ -16,6 +17,9 @@ void registerGuidanceTypes() {
     typeOf<LeaderBoardManager>();
     typeOf<PrizeSpritesManager>();
     typeOf<PlayerRank>();
+    // Type registrations run for every session; the rule is added once.
+    static const bool checked = (registerSceneCheck(&checkLeaderBoardPools), true);
+    (void)checked;
 }
 
 }  // namespace sf::game

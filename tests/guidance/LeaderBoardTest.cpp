@@ -1,12 +1,17 @@
 // The leaderboard of the shipped shops: the filler rows of the first frame, the rebuild around
 // the player, the "You" row's count, and the rank the level completion gives.
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "guidance/LeaderBoardManager.h"
 #include "guidance/NamesAndScores.h"
 #include "guidance/PlayerRank.h"
+#include "platform/content/ContentError.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/sim/GameSession.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/guidance/ShippedGame.h"
 
@@ -155,4 +160,47 @@ TEST_F(LeaderBoard, LevelCompletionShowsTheBoardAndRanksThePlayerUp) {
     runFor(4.1);
     EXPECT_EQ(you()->rank->text, "#440");
     EXPECT_EQ(you()->score->text, "110");
+}
+
+// The content rule: a shop with a board brings the pooled rows of its first fill.
+TEST(LeaderBoardContent, ValidatorRejectsAShopWithoutEnoughRows) {
+    app::installGame();
+    registerAllTypes();
+    std::string scene;
+    {
+        std::ifstream in(defaultContentDir() + "/scenes/shop1.json");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        scene = ss.str();
+    }
+    const std::string good = "\"prefab\": \"templates/guidance/leaderboardRow.json\",\n       \"size\": 60";
+    const size_t at = scene.find(good);
+    ASSERT_NE(at, std::string::npos);
+    struct Case {
+        std::string pool;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"\"prefab\": \"templates/guidance/leaderboardRow.json\", \"size\": 58",
+         "the leaderboard \"LeaderBoard/Board\" fills 59 rows but the scene's pools hold 58 under the tag "
+         "\"leaderboard\""},
+        {"\"prefab\": \"templates/core/moneyText.json\", \"size\": 60",
+         "the \"leaderboard\" pool's template has no NamesAndScores on its root"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pool);
+        TempDir overlay("sf_guidance_check");
+        std::string bad = scene;
+        bad.replace(at, good.size(), c.pool);
+        overlay.write("scenes/shop1.json", bad);
+        ContentLibrary lib(defaultContentDir());
+        lib.setOverlayDir(overlay.path());
+        Runtime scratch;
+        try {
+            lib.validateAll(scratch);
+            ADD_FAILURE() << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "scenes/shop1.json");
+            EXPECT_EQ(e.message(), c.fault);
+        }
+    }
 }
