@@ -24,6 +24,7 @@ public:
         t.field<&BuyAITrigger::saveName>("saveName");
         t.field<&BuyAITrigger::player>("player");
         t.operation<&BuyAITrigger::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");
+        t.operation<&BuyAITrigger::Reveal>("Reveal");
     }
 
 protected:

@@ -26,6 +26,7 @@ public:
         t.field<&BuyExtraCarriage::player>("player");
         t.field<&BuyExtraCarriage::tut_event>("tut_event");
         t.operation<&BuyExtraCarriage::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");
+        t.operation<&BuyExtraCarriage::Reveal>("Reveal");
     }
 
 protected:

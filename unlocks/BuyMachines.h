@@ -30,6 +30,7 @@ public:
         t.field<&BuyMachines::player>("player");
         t.field<&BuyMachines::tut_event>("tut_event");
         t.operation<&BuyMachines::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");
+        t.operation<&BuyMachines::Reveal>("Reveal");
         t.operation<&BuyMachines::OpenNextObjectToBuy>("OpenNextObjectToBuy");
     }
 

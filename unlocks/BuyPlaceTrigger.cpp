@@ -9,6 +9,7 @@
 namespace sf::game {
 
 void BuyPlaceTrigger::onCreated() {
+    BuyZone::onCreated();
     if (afterBought && dynamic_cast<IBuyTrigger*>(afterBought.get())) return;
     afterBought = {};
     for (Component* c : object().components())

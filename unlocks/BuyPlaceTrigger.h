@@ -24,6 +24,7 @@ public:
         t.field<&BuyPlaceTrigger::value>("value");
         t.field<&BuyPlaceTrigger::saveName>("saveName");
         t.operation<&BuyPlaceTrigger::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");
+        t.operation<&BuyPlaceTrigger::Reveal>("Reveal");
     }
 
 protected:

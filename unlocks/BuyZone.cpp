@@ -16,6 +16,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/world/Collider.h"
+#include "platform/world/NavSystem.h"
 
 namespace sf::game {
 
@@ -51,6 +52,18 @@ void BuyZone::HideCanvases() { HideZoneCanvases(object()); }
 
 void BuyZone::ShowPrice() {
     if (TextLabel* t = moneyTxt.get()) t->setText(std::to_string(MoneyForBuy));
+}
+
+void BuyZone::onCreated() {
+    SceneObject* label = object().child(0);
+    SceneObject* bars = object().child(1);
+    if (!moneyTxt && label) moneyTxt = label->getComponentInChildren<TextLabel>(true);
+    if (bars && (!slider || !waitBeforeBuySlider)) {
+        std::vector<Slider*> found;
+        bars->getComponentsInChildren<Slider>(found, true);
+        if (!slider && !found.empty()) slider = found[0];
+        if (!waitBeforeBuySlider && found.size() > 1) waitBeforeBuySlider = found[1];
+    }
 }
 
 void BuyZone::onActivated() { CheckIfAlreadyBuy(); }
@@ -147,7 +160,12 @@ void GrowIn(SceneObject* target) {
     if (!target) return;
     target->setLocalScale(Vec3(0, 0, 0));
     target->setActive(true);
-    scaleTo(*target, Vec3::one(), kGrowSeconds).setEase(Ease::InBounce);
+    // The navigation mesh was rebuilt for the object at scale 0 when it was activated; build
+    // it again for its full size (floors and furniture that customers walk on and around).
+    Runtime* rt = &target->runtime();
+    scaleTo(*target, Vec3::one(), kGrowSeconds).setEase(Ease::InBounce).onComplete([rt] {
+        if (auto* nav = rt->system<NavSystem>()) nav->markDirty();
+    });
 }
 
 void RevealZone(SceneObject* zone) {

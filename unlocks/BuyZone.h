@@ -21,6 +21,8 @@ class Collider;
 
 namespace sf::game {
 
+void RevealZone(SceneObject* zone);
+
 class BuyZone : public Component {
 public:
     int32_t MoneyForBuy = 25;        // the price; at run time the remaining price
@@ -43,6 +45,9 @@ public:
     // `tenCeiling` (9999 for plain zones, 999 for the stand-alone kinds) keep the step in force.
     static int32_t StepFor(int32_t r, int32_t current, int32_t tenCeiling);
 
+    // Empty bar and label links are taken from the zone's shape: the first text label under
+    // child 0, the first and second slider under child 1 (paid, hold).
+    void onCreated();
     void onActivated();
     void onFirstFrame();
     void onBodyEntered(Collider& other);
@@ -54,6 +59,8 @@ public:
     // Runs when the zone is activated: an already bought zone performs its unlock again.
     virtual void CheckIfAlreadyBuy() = 0;
 
+    // Reveals this zone when it was set up hidden (a branch off another zone's chain).
+    void Reveal() { RevealZone(&object()); }
     bool Bought() const;
     std::string RemainderKey() const { return saveName + "mfb"; }
 
