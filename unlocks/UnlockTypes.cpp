@@ -6,6 +6,7 @@
 #include "unlocks/BuyMachines.h"
 #include "unlocks/BuyPlaceTrigger.h"
 #include "unlocks/PlaceAfterBought.h"
+#include "unlocks/ZoneContentCheck.h"
 
 namespace sf::game {
 
@@ -16,6 +17,8 @@ void registerUnlockTypes() {
     typeOf<BuyMachines>();
     typeOf<BuyAITrigger>();
     typeOf<BuyExtraCarriage>();
+    static const bool checked = (registerSceneCheck(&checkZoneKeys), true);
+    (void)checked;
 }
 
 }  // namespace sf::game
