@@ -38,8 +38,10 @@ TEST(CompletionWindow, LeaderboardAndPrizeAppearOnTheLevelPanel) {
     const std::string exe = "ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + dir + " " + exePath;
     std::string tried;
     int rc = -1;
+    // Display numbers from 240 up, away from the other window tests' (from 99), which run at
+    // the same time and would race this one for a free number.
     if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
-        rc = std::system(("xvfb-run -a -s '-screen 0 1280x1024x24' env " + exe + args + " >/dev/null").c_str());
+        rc = std::system(("xvfb-run -a -n 240 -s '-screen 0 1280x1024x24' env " + exe + args + " >/dev/null").c_str());
         tried += "xvfb-run: " + std::to_string(rc) + "; ";
     }
     if (!std::filesystem::exists(out)) {
