@@ -12,6 +12,8 @@
 #include "production/UpgradeContentCheck.h"
 #include "production/MachineController.h"
 #include "production/MachineUpgradeUIOpener.h"
+#include "production/TrashCanController.h"
+#include "production/TruckController.h"
 
 namespace sf::game {
 
@@ -29,6 +31,8 @@ void registerProductionTypes() {
     typeOf<AnimationsFunctionController>();
     typeOf<UVAnimationMachine>();
     typeOf<MachineUpgradeUIOpener>();
+    typeOf<TruckController>();
+    typeOf<TrashCanController>();
     // Type registrations run for every session; the rule is added once.
     static const bool checked = (registerSceneCheck(&checkUpgradeStations), true);
     (void)checked;

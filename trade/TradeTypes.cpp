@@ -11,11 +11,16 @@
 #include "trade/CustomerBuyerOnTheLineState.h"
 #include "trade/CustomerSellerController.h"
 #include "trade/CustomerSellerOnTheLineState.h"
+#include "trade/DoorOpener.h"
+#include "trade/FeedbackRaiser.h"
 #include "trade/MoneyManager.h"
 #include "trade/MoneyMovement.h"
+#include "trade/MoneyTransformer.h"
 #include "trade/ProductRecieveDesk.h"
 #include "trade/ProductSellDesk.h"
 #include "trade/SellProductToCustomer.h"
+#include "trade/UICameraController.h"
+#include "trade/VfxManager.h"
 
 namespace sf::game {
 
@@ -28,6 +33,11 @@ void registerTradeTypes() {
     typeOf<SellProductToCustomer>();
     typeOf<MoneyManager>();
     typeOf<MoneyMovement>();
+    typeOf<MoneyTransformer>();
+    typeOf<VfxManager>();
+    typeOf<UICameraController>();
+    typeOf<DoorOpener>();
+    typeOf<FeedbackRaiser>();
     registerStateBehaviour<AICustomerCreatedState>("AICustomerCreatedState");
     registerStateBehaviour<AICustomerGoesLineState>("AICustomerGoesLineState");
     registerStateBehaviour<CustomerSellerOnTheLineState>("CustomerSellerOnTheLineState");

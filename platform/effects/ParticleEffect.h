@@ -16,7 +16,7 @@
 // the emitter leaves launched particles behind; with Local they are relative to the object
 // (its position and rotation; scale is ignored) and travel with it. With `screenSpace` the
 // effect lives under an interface canvas and all lengths are canvas units (the object's
-// position included); the interface draws it.
+// position included); the interface draws it under a UIParticle (platform/ui).
 #include <cstdint>
 #include <span>
 #include <vector>

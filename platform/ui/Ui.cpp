@@ -7,6 +7,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UIParticle.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/VerticalLayout.h"
 
@@ -21,6 +22,7 @@ void registerUiTypes() {
     typeOf<Button>();
     typeOf<ScrollView>();
     typeOf<VerticalLayout>();
+    typeOf<UIParticle>();
 }
 
 std::unique_ptr<RuntimeSystem> makeUiSystem(Runtime& rt) { return std::make_unique<UiSystem>(rt); }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/effects/ParticleEffect.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/SpriteSize.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UIParticle.h"
 #include "platform/ui/UiLayout.h"
 
 namespace sf {
@@ -120,6 +122,30 @@ void addLabel(const UiNode& node, const PaintSpace& space, UiPainter* measure, s
     out.push_back(item);
 }
 
+// One square or disc per live particle, centred on the particle.
+void addParticles(const UiNode& node, const PaintSpace& space, std::vector<UiDrawItem>& out) {
+    const ParticleEffect& fx = *node.effect;
+    const UIParticle& host = *node.particleHost;
+    const UiFrame& f = node.place.localFrame;
+    const Vec3 at = fx.object().position();
+    const float k = host.scale * std::min(std::fabs(f.scale.x), std::fabs(f.scale.y));
+    for (const Particle& p : fx.particles()) {
+        if (p.color.a <= 0 || p.size <= 0) continue;
+        Vec3 off = fx.worldPosition(p) - at;
+        Vec2 c{node.origin.x + off.x * host.scale * f.scale.x, node.origin.y + off.y * host.scale * f.scale.y};
+        float half = p.size * k * 0.5f;
+        CanvasRect r{{c.x - half, c.y - half}, {c.x + half, c.y + half}};
+        if (node.clipped && r.intersect(node.clip).empty()) continue;
+        UiDrawItem item;
+        item.kind = UiDrawKind::Quad;
+        item.quad.rect = space.map(r);
+        item.quad.color = p.color;
+        item.quad.cornerRadius = host.roundParticles ? half * space.s : 0;
+        item.quad.source = node.object;
+        out.push_back(item);
+    }
+}
+
 }  // namespace
 
 void buildDrawList(const UiLayoutPass& pass, SpriteSizeCache& sprites, UiPainter* measure,
@@ -140,6 +166,7 @@ void buildDrawList(const UiLayoutPass& pass, SpriteSizeCache& sprites, UiPainter
             const UiNode& node = nodes[size_t(n)];
             if (node.image) addImage(node, space, sprites, out);
             if (node.label) addLabel(node, space, measure, out);
+            if (node.effect && node.particleHost) addParticles(node, space, out);
         }
     }
 }

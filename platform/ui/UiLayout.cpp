@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/effects/ParticleEffect.h"
 #include "platform/scene/Runtime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UIParticle.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/VerticalLayout.h"
 
@@ -97,6 +99,7 @@ void UiLayoutPass::run(Runtime& rt, Vec2 screen) {
     canvases_.clear();
     nodes_.clear();
     viewports_.clear();
+    particleHost_ = nullptr;
     for (Canvas* c : Canvas::activeCanvases()) {
         if (&c->runtime() != &rt || c->destroyPending()) continue;
         if (c->object().parent() && rootCanvasOf(*c->object().parent())) continue;  // nested: an element
@@ -132,6 +135,9 @@ void UiLayoutPass::visit(SceneObject& obj, int parent, int canvasIndex, const Ui
     static const TypeInfo& sliderType = typeOf<Slider>();
     static const TypeInfo& scrollType = typeOf<ScrollView>();
     static const TypeInfo& buttonType = typeOf<Button>();
+    static const TypeInfo& effectType = typeOf<ParticleEffect>();
+    static const TypeInfo& uiParticleType = typeOf<UIParticle>();
+    const UIParticle* outerHost = particleHost_;
 
     UiNode node;
     node.object = &obj;
@@ -168,12 +174,24 @@ void UiLayoutPass::visit(SceneObject& obj, int parent, int canvasIndex, const Ui
             if (SceneObject* view = sv->viewportObject()) viewports_.push_back(view);
         } else if (t.isA(buttonType)) {
             static_cast<Button*>(c)->updateTint();
+        } else if (t.isA(uiParticleType)) {
+            particleHost_ = static_cast<UIParticle*>(c);
+        } else if (t.isA(effectType)) {
+            auto* fx = static_cast<ParticleEffect*>(c);
+            if (!node.effect && fx->screenSpace) node.effect = fx;
         }
         if (dynamic_cast<PointerHandler*>(c)) node.hitTarget = true;
     }
     if (std::find(viewports_.begin(), viewports_.end(), &obj) != viewports_.end()) clipsChildren = true;
 
     node.place = parent < 0 ? parentPlace : childPlacement(parentPlace, obj);
+    if (node.effect) {
+        node.particleHost = particleHost_;
+        Vec2 pivot{0.5f, 0.5f};
+        if (const RectTransform* r = obj.getComponent<RectTransform>()) pivot = r->pivot;
+        const CanvasRect& lr = node.place.layoutRect;
+        node.origin = node.place.parentFrame.apply(lr.min + Vec2{lr.width() * pivot.x, lr.height() * pivot.y});
+    }
     int index = int(nodes_.size());
     nodes_.push_back(node);
 
@@ -189,6 +207,7 @@ void UiLayoutPass::visit(SceneObject& obj, int parent, int canvasIndex, const Ui
         if (!child->activeInHierarchy() || child->destroyPending()) continue;
         visit(*child, index, canvasIndex, place, childClipped, childClip);
     }
+    particleHost_ = outerHost;
 }
 
 int UiLayoutPass::hitTest(Vec2 screenPoint, Vec2 screen) const {

@@ -15,6 +15,8 @@ class RectTransform;
 class Image;
 class TextLabel;
 class ScrollView;
+class ParticleEffect;
+class UIParticle;
 
 // Maps a frame's coordinates to canvas units: canvas = scale * p + offset.
 struct UiFrame {
@@ -60,6 +62,11 @@ struct UiNode {
     bool hitTarget = false;
     Image* image = nullptr;
     TextLabel* label = nullptr;
+    // A screen-space effect drawn here, and the UIParticle on this object or above it that
+    // draws it; both null when there is nothing to draw.
+    ParticleEffect* effect = nullptr;
+    const UIParticle* particleHost = nullptr;
+    Vec2 origin;  // the element's pivot point in canvas units (where its particles start)
 };
 
 struct UiCanvasEntry {
@@ -89,6 +96,7 @@ private:
     std::vector<UiCanvasEntry> canvases_;
     std::vector<UiNode> nodes_;
     std::vector<const SceneObject*> viewports_;  // scroll viewports met so far in this pass
+    const UIParticle* particleHost_ = nullptr;   // the innermost UIParticle of the walk
 };
 
 }  // namespace sf

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/effects/ParticleEffect.h"
+#include "platform/ui/UIParticle.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace sf::test {
@@ -214,6 +216,61 @@ TEST_F(DrawList, ColourTintFillAndWorldPlacement) {
     EXPECT_NEAR(bottomRight.x, 4, 1e-5f);
     EXPECT_NEAR(bottomRight.y, 2.5f, 1e-5f);
     EXPECT_EQ(ui->elementAt(ui->screenSize() * 0.5f), empty) << "world canvases take no presses";
+}
+
+
+// Screen-space effects under a UIParticle are drawn as one quad per particle at their element,
+// lengths scaled by the UIParticle and the element; others are left to the 3D view or unseen.
+TEST_F(DrawList, ParticlesUnderAUIParticleAreQuadsAtTheirElement) {
+    ui->setScreenSize({540, 960});
+    SceneObject* root = canvas();
+    SceneObject* burst = element("Burst", root, {10, 10}, {100, 200});
+    auto* host = burst->addComponent<UIParticle>();
+    host->scale = 2;
+    host->roundParticles = false;
+    auto effect = [&](SceneObject* o, bool screenSpace, Vec3 at) {
+        o->setLocalPosition(at);
+        auto* fx = o->addComponent<ParticleEffect>();
+        fx->screenSpace = screenSpace;
+        fx->playOnAwake = false;
+        fx->looping = false;
+        fx->emissionRate = 0;
+        fx->burstCount = 3;
+        fx->startSpeed = 0;
+        fx->startSize = 10;
+        fx->startColor = {1, 0, 0, 1};
+        return fx;
+    };
+    ParticleEffect* own = effect(burst, true, {100, 200, 0});
+    ParticleEffect* child = effect(rt.createObject("Spark", burst), true, {5, 0, 0});
+    ParticleEffect* world = effect(rt.createObject("World", burst), false, {});
+    ParticleEffect* loose = effect(rt.createObject("Loose", root), true, {});
+    host->play();
+    loose->play();
+    world->play();
+    for (ParticleEffect* fx : {own, child, world, loose}) fx->simulate(0.01f);
+    EXPECT_TRUE(child->isPlaying()) << "play reaches the effects below";
+
+    ui->collectDrawList(items);
+    std::vector<const UiQuad*> quads;
+    for (const UiDrawItem& i : items)
+        if (i.kind == UiDrawKind::Quad) quads.push_back(&i.quad);
+    ASSERT_EQ(quads.size(), 6u) << "three of its own and three of the spark";
+    // Canvas (100, 200), particles 20 units wide; half-size screen: 10 pixels at (320, 380).
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(quads[size_t(i)]->source, burst);
+        expectPaint(quads[size_t(i)]->rect, {315, 375, 10, 10});
+        EXPECT_EQ(quads[size_t(i)]->cornerRadius, 0);
+    }
+    // The spark's element sits 5 units right of the burst (2.5 pixels); its particles take the
+    // host's scale.
+    for (int i = 3; i < 6; ++i) expectPaint(quads[size_t(i)]->rect, {317.5f, 375, 10, 10});
+    host->roundParticles = true;
+    ui->collectDrawList(items);
+    for (const UiDrawItem& i : items) {
+        if (i.kind != UiDrawKind::Quad) continue;
+        EXPECT_FLOAT_EQ(i.quad.cornerRadius, 5);
+    }
 }
 
 }  // namespace
