@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/InterfacePoint.h"
 #include "core/PrefKeys.h"
 #include "core/TagManager.h"
 #include "core/UISecondManager.h"
@@ -112,6 +113,7 @@ void UpgradeCharacterSystem::SpeedUpgrade() {
     PlayerMovement* movement = _playerMovement.get();
     if (!movement) movement = runtime().findFirst<PlayerMovement>();
     if (movement) movement->SpeedUpdated();
+    if (Button* b = buttonOf(moneyTxtSpeed.get())) PlayInterfaceEffect(purchaseEffect, b->object());
     showLine(sliderSpeed.get(), moneyTxtSpeed.get(), SpeedLevel());
 }
 
@@ -138,6 +140,7 @@ void UpgradeCharacterSystem::MaxFollowerCapasityUpgrade() {
         if (SceneObject* sign = PlayerFeedback::FullStackIndicator())
             sign->setActive(stack->carriedCount() >= stack->maxStackCount);
     }
+    if (Button* b = buttonOf(moneyTxtCapasity.get())) PlayInterfaceEffect(purchaseEffect, b->object());
     showLine(sliderCapacity.get(), moneyTxtCapasity.get(), CapacityLevel());
 }
 
@@ -149,6 +152,7 @@ void UpgradeCharacterSystem::describe(TypeBuilder<UpgradeCharacterSystem>& t) {
     t.field<&UpgradeCharacterSystem::uiOpen>("uiOpen");
     t.field<&UpgradeCharacterSystem::sliderSpeed>("sliderSpeed");
     t.field<&UpgradeCharacterSystem::sliderCapacity>("sliderCapacity");
+    t.field<&UpgradeCharacterSystem::purchaseEffect>("purchaseEffect");
     t.operation<&UpgradeCharacterSystem::SpeedUpgrade>("SpeedUpgrade");
     t.operation<&UpgradeCharacterSystem::MaxFollowerCapasityUpgrade>("MaxFollowerCapasityUpgrade");
 }

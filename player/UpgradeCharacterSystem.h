@@ -10,6 +10,7 @@
 // balance refuses silently. At the top level the line shows "MAX" and its button stops
 // taking presses.
 #include <cstdint>
+#include <string>
 
 #include "core/PriceButtonLook.h"
 #include "platform/scene/Component.h"
@@ -32,6 +33,7 @@ public:
     Ref<SceneObject> uiOpen;          // the panel
     Ref<Slider> sliderSpeed;          // speed level, 0 to 4
     Ref<Slider> sliderCapacity;       // capacity level, 0 to 4
+    std::string purchaseEffect;       // pool tag of the effect played at a button that bought
 
     static constexpr int32_t kTopLevel = 4;
     static constexpr float kSpeedPerLevel = 0.25f;  // units per second

@@ -1,5 +1,6 @@
 #include "production/MachineUpgradeUIOpener.h"
 
+#include "core/InterfacePoint.h"
 #include "core/PrefKeys.h"
 #include "core/TagManager.h"
 #include "core/UISecondManager.h"
@@ -120,6 +121,7 @@ void MachineUpgradeUIOpener::BuyUpgradeSpeed() {
     // The new level + 1, not the machine's starting value + the level: see the header.
     MachineController* m = machineController.get();
     if (Animator* a = m ? m->anim.get() : nullptr) a->setFloat(TagManager::ANIM_SPEED_FLOAT, float(L + 1) + 1);
+    if (Button* b = buttonOf(Level_TxtSpeed.get())) PlayInterfaceEffect(purchaseEffect, b->object());
     showPrice(moneyTxtSpeed.get(), now);
 }
 
@@ -142,6 +144,7 @@ void MachineUpgradeUIOpener::MaxFollowerCapasityUpgrade() {
     showBar(levelBarCapacity.get(), now);
     if (AddMaterialToMachine* in = addMaterialToMachine.get())
         in->maxConvertedMaterial = machineMaxStackCountStartValue + kCapacityPerLevel * (C + 1);
+    if (Button* b = buttonOf(Level_TxtCapasity.get())) PlayInterfaceEffect(purchaseEffect, b->object());
     showPrice(moneyTxtCapasity.get(), now);
 }
 
@@ -196,6 +199,7 @@ void MachineUpgradeUIOpener::describe(TypeBuilder<MachineUpgradeUIOpener>& t) {
     t.field<&MachineUpgradeUIOpener::addMaterialToMachine>("addMaterialToMachine");
     t.field<&MachineUpgradeUIOpener::levelBarSpeed>("levelBarSpeed");
     t.field<&MachineUpgradeUIOpener::levelBarCapacity>("levelBarCapacity");
+    t.field<&MachineUpgradeUIOpener::purchaseEffect>("purchaseEffect");
     t.operation<&MachineUpgradeUIOpener::CheckStart>("CheckStart");
     t.operation<&MachineUpgradeUIOpener::BuyUpgradeSpeed>("BuyUpgradeSpeed");
     t.operation<&MachineUpgradeUIOpener::MaxFollowerCapasityUpgrade>("MaxFollowerCapasityUpgrade");

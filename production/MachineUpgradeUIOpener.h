@@ -45,6 +45,7 @@ public:
     // Optional level bars beside the level numbers (0 to 5).
     Ref<Slider> levelBarSpeed;
     Ref<Slider> levelBarCapacity;
+    std::string purchaseEffect;  // pool tag of the effect played at a button that bought
 
     static constexpr int32_t kTopLevel = 5;
     static constexpr int32_t kCapacityPerLevel = 2;

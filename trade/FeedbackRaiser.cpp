@@ -1,9 +1,8 @@
 #include "trade/FeedbackRaiser.h"
 
 #include "core/Events.h"
+#include "core/InterfacePoint.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/UiLayout.h"
-#include "trade/VfxManager.h"
 
 namespace sf::game {
 
@@ -14,12 +13,8 @@ void FeedbackRaiser::describe(TypeBuilder<FeedbackRaiser>& t) {
     t.operation<&FeedbackRaiser::SpawnMoney>("SpawnMoney");
 }
 
-void FeedbackRaiser::PlayVFX() {
-    const Vec3 here = object().position();
-    const bool inInterface = rootCanvasOf(object()) != nullptr;
-    Events::SpawnVFXForUIEvent.raise(vfxTag, inInterface ? here : VfxManager::UiPointOfWorld(runtime(), here), vfxScale);
-}
+void FeedbackRaiser::PlayVFX() { PlayInterfaceEffect(vfxTag, object(), vfxScale); }
 
-void FeedbackRaiser::SpawnMoney(float amount) { Events::SpawnMoneyEvent.raise(object().position(), amount); }
+void FeedbackRaiser::SpawnMoney(float amount) { Events::SpawnMoneyEvent.raise(WorldPointSeenAt(object()), amount); }
 
 }  // namespace sf::game

@@ -5,8 +5,9 @@
 //   PlayVFX()          raises Events::SpawnVFXForUIEvent(vfxTag, here, vfxScale)
 //   SpawnMoney(amount) raises Events::SpawnMoneyEvent(here, amount): the amount is paid into
 //                      the wallet as the notes arrive
-// "Here" is this object's position: as it is for an interface element, or where a shop object
-// is seen on the interface for the effect.
+// "Here" is this object: for the effect, where it is seen on the boot interface (an element of
+// any canvas, or a shop object through the camera); for the money, the point of the shop where
+// it is seen (a shop object's own position), so the notes start at the button that paid.
 #include <string>
 
 #include "platform/scene/Component.h"

@@ -3,11 +3,8 @@
 #include "core/Events.h"
 #include "core/PoolSystem.h"
 #include "core/UIManager.h"
-#include "platform/camera/Camera.h"
 #include "platform/effects/ParticleEffect.h"
 #include "platform/scene/Runtime.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/TextLabel.h"
 #include "platform/ui/UIParticle.h"
 #include "platform/ui/UiLayout.h"
 
@@ -54,17 +51,6 @@ void VfxManager::MakeParticleSystemDisableAfterPlay(SceneObject& obj) {
         fx->stopAction = StopAction::Disable;
         child->setActive(true);
     }
-}
-
-Vec3 VfxManager::UiPointOfWorld(Runtime& rt, Vec3 world) {
-    Managers::UIManager* ui = Managers::UIManager::Instance.get();
-    TextLabel* label = ui ? ui->scoreText.get() : nullptr;
-    Canvas* canvas = label ? rootCanvasOf(label->object()) : nullptr;
-    Camera* camera = Camera::main(rt);
-    if (!canvas || !camera) return world;
-    const Vec3 s = camera->worldToScreenPoint(world);
-    const Vec2 c = canvas->screenToCanvas({s.x, s.y});
-    return canvas->object().transformPoint({c.x, c.y, 0});
 }
 
 }  // namespace sf::game

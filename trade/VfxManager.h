@@ -6,7 +6,7 @@
 // nothing.
 //
 // Positions are world positions of the boot interface (canvas units, as an element's
-// position() reads); UiPointOfWorld turns a point of the shop into one.
+// position() reads); core/InterfacePoint.h turns a point of the shop or a button into one.
 #include <string>
 
 #include "platform/scene/Component.h"
@@ -24,10 +24,6 @@ public:
     // their objects off when they have finished. Those children are switched on again, since
     // the end of their last play switched them off.
     static void MakeParticleSystemDisableAfterPlay(SceneObject& obj);
-
-    // Where a point of the shop is seen on the boot interface (its position as an element's
-    // world position); the point itself when there is no camera or interface.
-    static Vec3 UiPointOfWorld(Runtime& rt, Vec3 world);
 
 private:
     SceneObject* effectParent();

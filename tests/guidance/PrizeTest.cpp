@@ -92,6 +92,7 @@ TEST_F(Prize, FourCompletionsFillThePrizeAndTheClaimPaysOnce) {
         EXPECT_TRUE(next->click() || i > 0);
         runFor(0.1);
     }
+    runFor(1.0);  // the notes fly from the button to the money label
     EXPECT_EQ(balance(), before + 40 * 5) << "the teddy pays 40, multiplied, once";
     EXPECT_EQ(next->runtimeListenerCount(), 0u);
 
