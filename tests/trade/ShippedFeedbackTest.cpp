@@ -128,7 +128,9 @@ TEST_F(ShippedFeedback, TheSellersDoorOpensForThemAndClosesBehindThem) {
         EXPECT_EQ(right->position(), door->targetPosRight);
         ASSERT_TRUE(stepUntil([&] { return door->insideCount() == 0; }));
         runFor(0.25);
-        if (door->insideCount() == 0) EXPECT_EQ(left->position(), door->targetPosLeftClose) << "shut behind them";
+        if (door->insideCount() == 0) {
+            EXPECT_EQ(left->position(), door->targetPosLeftClose) << "shut behind them";
+        }
     }
 }
 
