@@ -22,6 +22,7 @@ public:
         t.field<&BuyAITrigger::moneyDecreaseAmount>("moneyDecreaseAmount");
         t.field<&BuyAITrigger::value>("value");
         t.field<&BuyAITrigger::saveName>("saveName");
+        t.field<&BuyAITrigger::purchaseEffect>("purchaseEffect");
         t.field<&BuyAITrigger::player>("player");
         t.operation<&BuyAITrigger::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");
         t.operation<&BuyAITrigger::Reveal>("Reveal");

@@ -23,6 +23,7 @@ public:
         t.field<&BuyExtraCarriage::moneyDecreaseAmount>("moneyDecreaseAmount");
         t.field<&BuyExtraCarriage::value>("value");
         t.field<&BuyExtraCarriage::saveName>("saveName");
+        t.field<&BuyExtraCarriage::purchaseEffect>("purchaseEffect");
         t.field<&BuyExtraCarriage::player>("player");
         t.field<&BuyExtraCarriage::tut_event>("tut_event");
         t.operation<&BuyExtraCarriage::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");

@@ -27,6 +27,7 @@ public:
         t.field<&BuyMachines::moneyDecreaseAmount>("moneyDecreaseAmount");
         t.field<&BuyMachines::value>("value");
         t.field<&BuyMachines::saveName>("saveName");
+        t.field<&BuyMachines::purchaseEffect>("purchaseEffect");
         t.field<&BuyMachines::player>("player");
         t.field<&BuyMachines::tut_event>("tut_event");
         t.operation<&BuyMachines::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");

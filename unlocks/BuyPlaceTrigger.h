@@ -23,6 +23,7 @@ public:
         t.field<&BuyPlaceTrigger::moneyDecreaseAmount>("moneyDecreaseAmount");
         t.field<&BuyPlaceTrigger::value>("value");
         t.field<&BuyPlaceTrigger::saveName>("saveName");
+        t.field<&BuyPlaceTrigger::purchaseEffect>("purchaseEffect");
         t.operation<&BuyPlaceTrigger::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");
         t.operation<&BuyPlaceTrigger::Reveal>("Reveal");
     }

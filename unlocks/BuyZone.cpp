@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/HapticPulse.h"
+#include "core/InterfacePoint.h"
 #include "core/Sounds.h"
 #include "platform/audio/Audio.h"
 #include "core/TagManager.h"
@@ -118,6 +119,7 @@ Routine BuyZone::BuySeat() {
     double lastTickSound = -1e9;
     while (true) {
         if (MoneyForBuy <= 0) {
+            PlayInterfaceEffect(purchaseEffect, object());
             Complete();
             co_return;
         }

@@ -35,6 +35,7 @@ public:
     int32_t value = 0;               // the full price, captured on the first frame
     std::string saveName;            // key stem in the save; unique per zone
     Ref<SceneObject> player;         // the player that last entered with money
+    std::string purchaseEffect;      // pool tag of the effect played where the zone is seen, once paid
 
     static constexpr float kHoldSeconds = 1.0f;
     static constexpr float kResetSeconds = 0.2f;

@@ -14,6 +14,7 @@
 #include "production/StackSystem.h"
 #include "tests/guidance/ShippedGame.h"
 #include "trade/DoorOpener.h"
+#include "unlocks/BuyZone.h"
 
 using namespace sf;
 using namespace sf::game;
@@ -90,6 +91,26 @@ TEST_F(ShippedFeedback, AnUpgradePurchasePlaysAPooledSparkleAtItsButton) {
     EXPECT_GT(quadsUnder(copies.back().get()), 0);
     runFor(1.5);
     EXPECT_FALSE(copies.back()->activeInHierarchy()) << "back in its pool";
+}
+
+TEST_F(ShippedFeedback, ABoughtZonePlaysThePooledSparkleWhereItIsSeen) {
+    start();
+    prefs().setInt(PrefKeys::Score, 5000);
+    game::Managers::UIManager::Instance->score = 5000;
+    SceneObject* zoneObj = find("ZoneEastWing");
+    auto* zone = zoneObj->getComponent<BuyZone>();
+    ASSERT_NE(zone, nullptr);
+    find("Player")->setPosition(zoneObj->position());
+    auto& copies = PoolSystem::instance->poolDictionary["sparkle"];
+    auto playing = [&] {
+        return std::count_if(copies.begin(), copies.end(), [](const Ref<SceneObject>& c) { return c->activeInHierarchy(); });
+    };
+    for (int i = 0; i < 60 * 20 && !zone->Bought(); ++i) {
+        EXPECT_EQ(playing(), 0) << "nothing while paying";
+        sim->step();
+    }
+    ASSERT_TRUE(zone->Bought());
+    EXPECT_EQ(playing(), 1);
 }
 
 TEST_F(ShippedFeedback, TheTruckDeliversTwoPackagesEveryTwoMinutesOntoItsPile) {
