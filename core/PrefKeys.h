@@ -27,5 +27,6 @@ inline constexpr const char* moneyold = "moneyold";            // presence: firs
 inline constexpr const char* firstcustomer = "firstcustomer";  // presence: sellers arrive regularly
 inline constexpr const char* PrizeSpriteOrder = "PrizeSpriteOrder";            // int
 inline constexpr const char* PrizeSpritePercentage = "PrizeSpritePercentage";  // float
+inline constexpr const char* PrizeSpriteClaim = "PrizeSpriteClaim";  // int: won prize's index + 1 until paid, else 0
 
 }  // namespace sf::game::PrefKeys

@@ -72,14 +72,27 @@ void PrizeSpritesManager::onDeactivated() {
     showSubscription_ = replaceSubscription_ = sceneListener_ = 0;
 }
 
+int32_t PrizeSpritesManager::owedClaim() const {
+    PreferenceStore* p = runtime().prefs();
+    int32_t v = p ? p->getInt(PrefKeys::PrizeSpriteClaim) : 0;
+    return v >= 1 && v <= prizeCount() ? v - 1 : -1;
+}
+
 void PrizeSpritesManager::onFirstFrame() {
     if (SceneObject* area = prizeSpriteArea.get()) _slider = area->getComponent<Slider>();
+    // A prize won in an earlier run and never claimed: the button offers it at once (it
+    // stays with the level panel even when this panel has left). The list is still in its
+    // designed order here, as the index was taken from the sorted list: sort first.
+    std::stable_sort(prizeSprites.begin(), prizeSprites.end(),
+                     [](const PrizeSprites& a, const PrizeSprites& b) { return a.order < b.order; });
+    if (int32_t owed = owedClaim(); owed >= 0) {
+        addClaimListener(owed);
+        setButtonPicture(getImage);
+    }
     if (prizeSpritesOrder > prizeCount() - 1) {
         object().setActive(false);
         return;
     }
-    std::stable_sort(prizeSprites.begin(), prizeSprites.end(),
-                     [](const PrizeSprites& a, const PrizeSprites& b) { return a.order < b.order; });
     ReplaceSprites();
 }
 
@@ -117,7 +130,7 @@ void PrizeSpritesManager::setButtonPicture(const std::string& sprite) {
 }
 
 Routine PrizeSpritesManager::IncreaseAmount() {
-    setButtonPicture(std::fabs(percentage - 75) < 0.1f ? getImage : nextImage);
+    setButtonPicture(std::fabs(percentage - 75) < 0.1f || claimListenerPrize_ >= 0 ? getImage : nextImage);
     if (Image* l = light.get()) {
         l->setEnabled(false);
         l->object().setLocalScale({0, 0, 0});
@@ -131,6 +144,7 @@ Routine PrizeSpritesManager::IncreaseAmount() {
     if (bar) reached = std::clamp(reached, std::min(bar->minValue, bar->maxValue), std::max(bar->minValue, bar->maxValue));
     if (PreferenceStore* p = runtime().prefs()) {
         if (std::fabs(reached - 100) < 0.1f) {
+            p->setInt(PrefKeys::PrizeSpriteClaim, prizeSpritesOrder + 1);
             p->setInt(PrefKeys::PrizeSpriteOrder, prizeSpritesOrder + 1);
             p->setFloat(PrefKeys::PrizeSpritePercentage, 0.0f);
         } else {
@@ -179,14 +193,20 @@ void PrizeSpritesManager::addClaimListener(int32_t index) {
     SceneObject* b = nextButton.get();
     Button* button = b ? b->getComponent<Button>() : nullptr;
     if (!button) return;
-    // The reward is paid once: the listener takes itself off the button before it pays.
+    claimListenerPrize_ = index;
+    // The reward is paid once: the listener takes itself off the button, marks the reward
+    // paid in the save, then pays.
     auto id = std::make_shared<int>(0);
     Ref<PrizeSpritesManager> self(this);
     Ref<Button> buttonRef(button);
     *id = button->addListener([self, buttonRef, id, index] {
         if (Button* btn = buttonRef.get()) btn->removeListener(*id);
         PrizeSpritesManager* m = self.get();
-        if (m && index >= 0 && index < m->prizeCount()) m->prizeSprites[size_t(index)].claimEvent.invoke();
+        if (!m || index < 0 || index >= m->prizeCount()) return;
+        if (m->claimListenerPrize_ == index) m->claimListenerPrize_ = -1;
+        if (PreferenceStore* p = m->runtime().prefs(); p && p->getInt(PrefKeys::PrizeSpriteClaim) == index + 1)
+            p->setInt(PrefKeys::PrizeSpriteClaim, 0);
+        m->prizeSprites[size_t(index)].claimEvent.invoke();
     });
 }
 
@@ -206,8 +226,8 @@ void PrizeSpritesManager::OnSceneLoaded() {
 
 Routine PrizeSpritesManager::DestroyAfterSeconds(float secs) {
     co_await seconds(secs);
-    // The button stays with the level panel: it should not go on offering a claim.
-    setButtonPicture(nextImage);
+    // The button stays with the level panel: it offers a claim only while one is owed.
+    if (claimListenerPrize_ < 0) setButtonPicture(nextImage);
     object().setActive(false);
 }
 

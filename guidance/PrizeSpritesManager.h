@@ -8,7 +8,9 @@
 //
 // Progress lives in "PrizeSpriteOrder" (the current prize) and "PrizeSpritePercentage" (its
 // fill, 0 to 100). It is stored when a count starts, so quitting during the count loses no
-// completion; the panel's own fields move when the count ends.
+// completion; the panel's own fields move when the count ends. A won prize whose reward has
+// not been claimed yet is kept in "PrizeSpriteClaim" (its index + 1, 0 once paid): a game
+// closed before the claim offers it again on the button from the next start.
 //
 // The panel's object is expected to survive scene loads (it sits in the boot interface).
 #include <string>
@@ -82,10 +84,13 @@ private:
     void setButtonPicture(const std::string& sprite);
     // Makes the button run prize `index`'s claimEvent on its next click, once.
     void addClaimListener(int32_t index);
+    // The prize index whose reward is still owed from an earlier run, or -1.
+    int32_t owedClaim() const;
 
     int showSubscription_ = 0;
     int replaceSubscription_ = 0;
     int sceneListener_ = 0;
+    int32_t claimListenerPrize_ = -1;  // the prize the button's claim listener pays, or -1
 };
 
 }  // namespace sf::game

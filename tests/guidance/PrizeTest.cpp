@@ -1,5 +1,6 @@
 // The prize panel of the boot interface on the shipped game: the fill per completed level and
 // its save, the claim, the order of prizes and the panel leaving after the last one.
+#include <filesystem>
 #include <string>
 
 #include "core/PrefKeys.h"
@@ -125,7 +126,41 @@ TEST_F(Prize, CompletionIsSavedWhenTheCountStarts) {
         EXPECT_EQ(panel()->prizeSpritesOrder, c.order);
         EXPECT_EQ(shownText(), std::to_string(int(c.after)) + "%");
         sim.reset();
-        std::remove(dir.at("prefs.db").c_str());
+        std::filesystem::remove(dir.at("prefs.db"));
+    }
+}
+
+TEST_F(Prize, AWonPrizeNotYetClaimedIsOfferedAgainAfterARestart) {
+    struct Case {
+        const char* name;
+        float stopAfter;  // seconds after the completion
+    };
+    // Closed during the winning count, and closed on the panel without pressing the button.
+    for (Case c : {Case{"during the count", 1.8f}, Case{"before the claim", kCount + 0.5f}}) {
+        SCOPED_TRACE(c.name);
+        saveProgress(0, 75);
+        start();
+        completeLevel();
+        runFor(c.stopAfter);
+        EXPECT_EQ(prefs().getInt(PrefKeys::PrizeSpriteClaim), 1);
+        sim.reset();
+        start();
+        Button* next = get<Button>(kButton);
+        EXPECT_EQ(buttonPicture(), kClaim);
+        EXPECT_EQ(next->runtimeListenerCount(), 1u);
+        completeLevel();
+        runFor(kCount + 0.5f);
+        EXPECT_EQ(buttonPicture(), kClaim);
+        const int32_t before = balance();
+        EXPECT_TRUE(next->click());
+        runFor(1.1);  // the notes fly from the button to the money label
+        EXPECT_EQ(balance(), before + 40 * 5);
+        EXPECT_EQ(prefs().getInt(PrefKeys::PrizeSpriteClaim), 0);
+        sim.reset();
+        start();
+        EXPECT_EQ(get<Button>(kButton)->runtimeListenerCount(), 0u) << "paid once";
+        sim.reset();
+        std::filesystem::remove(dir.at("prefs.db"));
     }
 }
 
@@ -157,12 +192,14 @@ TEST_F(Prize, PanelLeavesAfterTheLastPrizeAndStaysAway) {
     EXPECT_TRUE(panel()->destroyAfterLoad);
     EXPECT_EQ(storedOrder(), 4);
     EXPECT_TRUE(find(kPanel)->activeSelf()) << "until the next scene load";
-    game::Managers::UIManager::Instance->NextLevel();
+    const int32_t before = balance();
+    ASSERT_TRUE(get<Button>(kButton)->click());  // claims the sofa and opens the next shop
     runFor(0.5);
     EXPECT_TRUE(find(kPanel)->activeSelf());
     runFor(0.6);
     EXPECT_FALSE(find(kPanel)->activeSelf());
     EXPECT_EQ(buttonPicture(), kNext) << "no claim is offered once the panel is gone";
+    EXPECT_EQ(balance(), before + 100 * 5) << "the sofa's notes have arrived";
 
     sim.reset();
     start();
