@@ -15,6 +15,8 @@ constexpr int kSlotBits = 12;  // capacity limit 4096
 constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
 constexpr std::uint32_t kMaxGeneration = (1u << (32 - kSlotBits)) - 1;
 constexpr float kMaxStep = 0.1f;  // seconds per update
+// Within this of its destination an agent is settling on it and no longer turns.
+constexpr float kSettleDistance = 0.5f;
 constexpr float kMinStoppingDistance = 0.01f;
 constexpr float kPlacementHalfExtents[3] = {2.f, 2.f, 2.f};
 
@@ -336,11 +338,13 @@ void Crowd::update(float dt) {
         if (s.dtIndex < 0) continue;
         const dtCrowdAgent* a = m.agent(s);
 
-        // Facing follows the actual motion; below a tenth of the top speed the heading of a
-        // shuffling agent is noise, so it keeps its last facing.
+        // Facing follows the actual motion while the agent walks a path; below a tenth of the
+        // top speed the heading of a shuffling agent is noise, and so are the last steps onto
+        // its destination and the nudges of its neighbours once there: it keeps its facing.
         const float vx = a->vel[0], vz = a->vel[2];
         const float minSpeed = std::max(0.05f, 0.1f * s.params.maxSpeed);
-        if (vx * vx + vz * vz > minSpeed * minSpeed) {
+        const bool walking = s.goal == Impl::Goal::Moving && m.remaining(s) > kSettleDistance;
+        if (walking && vx * vx + vz * vz > minSpeed * minSpeed) {
             const float delta = wrapYaw(std::atan2(vx, vz) * kRadToDeg - s.yaw);
             const float step = s.params.angularSpeed * dt;
             s.yaw = wrapYaw(s.yaw + std::clamp(delta, -step, step));

@@ -137,21 +137,28 @@ TEST_F(NavFixture, HandPlacedPositionAndWarpAreHonoured) {
     EXPECT_LT(distance(a->object().position(), {4, 0, -4}), 0.3f);
 }
 
-// A customer arriving at its slot is turned to face the desk: that facing holds while it
-// stands, whichever way it came from, and it faces where it walks once it moves again.
-TEST_F(NavFixture, HandSetFacingHoldsWhileStandingAndWalkingTurnsItAgain) {
+// A customer arriving at its slot is turned to face the desk while it still covers the last few
+// centimetres: that facing holds while it settles and stands, whichever way it came from, and
+// it faces where it walks once it is sent somewhere new.
+TEST_F(NavFixture, HandSetFacingHoldsUntilTheNextDestination) {
     for (float setYaw : {180.f, 0.f}) {
         SCOPED_TRACE(setYaw);
         NavAgent* a = agent({-4, 0, 0});
-        ASSERT_GE(walk(a, {4, 0, 0}, [](Vec3) {}), 0);  // arrives facing +x (yaw 90)
-        EXPECT_NEAR(a->object().eulerAngles().y, 90, 5);
-        a->object().setEulerAngles({0, setYaw, 0});
-        for (int i = 0; i < 120; ++i) {
-            a->SetDestination({4, 0, 0});  // the waiting customer keeps its destination
+        const Vec3 slot{4, 0, 0};
+        for (int i = 0; i < 600 && distance(a->object().position(), slot) >= 0.28f; ++i) {
+            a->SetDestination(slot);
             rt.frame(kDt);
         }
-        EXPECT_NEAR(std::cos((a->object().eulerAngles().y - setYaw) * kDegToRad), 1, 1e-4);
-        // Walking off towards -z turns it to yaw 180.
+        ASSERT_FALSE(a->arrived());
+        EXPECT_NEAR(a->object().eulerAngles().y, 90, 5);  // walking along +x
+        a->object().setEulerAngles({0, setYaw, 0});
+        for (int i = 0; i < 120; ++i) {
+            a->SetDestination(slot);  // the same destination: still settling on the slot
+            rt.frame(kDt);
+            ASSERT_NEAR(std::cos((a->object().eulerAngles().y - setYaw) * kDegToRad), 1, 1e-4) << "frame " << i;
+        }
+        EXPECT_TRUE(a->arrived());
+        // Sent off towards -z it turns to yaw 180.
         ASSERT_GE(walk(a, {4, 0, -6}, [](Vec3) {}), 0);
         EXPECT_NEAR(std::cos((a->object().eulerAngles().y - 180) * kDegToRad), 1, 1e-3);
         rt.destroyImmediate(&a->object());
