@@ -2,6 +2,7 @@
 
 #include "autoplay/Reading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,8 @@
 #include "autoplay/UnloadAtSalesDeskTask.h"
 #include "core/Events.h"
 #include "core/TagManager.h"
+#include "trade/CustomerBuyerController.h"
+#include "trade/CustomerSellerController.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerStackController.h"
 #include "platform/world/NavSystem.h"
@@ -35,6 +38,49 @@ constexpr double kPatience = 0.8;
 constexpr float kLeaveMargin = 0.55f;
 // Path corners closer than this count as reached.
 constexpr float kCornerReached = 0.25f;
+// Walking for this long and getting less far than this means something is in the way.
+constexpr double kBlockedAfter = 0.6;
+constexpr float kBlockedDistance = 0.2f;
+// A detour is given up after this long; the way past a customer keeps this far from it.
+constexpr double kDetourSeconds = 3;
+constexpr float kCustomerClearance = 0.8f;
+
+float segmentPointDistance(Vec3 a, Vec3 b, Vec3 p) {
+    float abx = b.x - a.x, abz = b.z - a.z;
+    float len2 = abx * abx + abz * abz;
+    float t = len2 > 0 ? std::clamp(((p.x - a.x) * abx + (p.z - a.z) * abz) / len2, 0.f, 1.f) : 0.f;
+    float dx = a.x + abx * t - p.x, dz = a.z + abz * t - p.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// Customers standing or walking on the floor, as the person sees them.
+std::vector<Vec3> customerPositions(Runtime& rt) {
+    std::vector<Vec3> out;
+    rt.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (o.getComponent<game::CustomerSellerController>() || o.getComponent<game::CustomerBuyerController>())
+            out.push_back(o.position());
+    });
+    return out;
+}
+
+// Customers that a walk along the corners comes within the clearance of (or, for one already
+// that close, closer to than at the start).
+int customersInTheWay(const std::vector<Vec3>& corners, Vec3 from, const std::vector<Vec3>& customers) {
+    int n = 0;
+    for (Vec3 c : customers) {
+        const float clearance = std::min(kCustomerClearance, floorDistance(from, c) - 0.05f);
+        Vec3 a = from;
+        for (Vec3 b : corners) {
+            if (segmentPointDistance(a, b, c) < clearance) {
+                ++n;
+                break;
+            }
+            a = b;
+        }
+    }
+    return n;
+}
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 }  // namespace
@@ -170,7 +216,65 @@ Vec3 Autoplayer::stepOutPoint(Vec3 from) const {
     return best;
 }
 
+bool Autoplayer::blocked(Vec3 from) {
+    if (blockCheckAt_ < 0 || rt_.time() - blockCheckAt_ > kBlockedAfter + 0.5) {
+        // Not walking lately (standing at a goal, stepping out, a camera cut): start afresh.
+        blockCheckAt_ = rt_.time();
+        blockCheckPos_ = from;
+        return false;
+    }
+    if (rt_.time() - blockCheckAt_ < kBlockedAfter) return false;
+    bool stuck = floorDistance(from, blockCheckPos_) < kBlockedDistance;
+    blockCheckAt_ = rt_.time();
+    blockCheckPos_ = from;
+    return stuck;
+}
+
+std::optional<Vec3> Autoplayer::detourPoint(Vec3 from, Vec3 to) const {
+    auto* nav = rt_.system<NavSystem>();
+    if (!nav) return std::nullopt;
+    const std::vector<Vec3> customers = customerPositions(rt_);
+    std::optional<Vec3> best;
+    float bestCost = 1e9f;
+    std::vector<Vec3> corners;
+    for (float r : {1.0f, 2.0f, 3.0f, 4.5f}) {
+        for (int k = 0; k < 16; ++k) {
+            float a = float(k) * (2 * kPi / 16);
+            Vec3 w{from.x + r * std::cos(a), from.y, from.z + r * std::sin(a)};
+            std::optional<Vec3> on = nav->mesh().nearestPoint(w, {0.2f, 1.0f, 0.2f});
+            if (!on || floorDistance(*on, w) > 0.05f) continue;
+            corners.clear();
+            nav->mesh().findPath(from, w, corners);
+            if (corners.empty() || customersInTheWay(corners, from, customers) > 0) continue;
+            float cost = 0;
+            Vec3 prev = from;
+            for (Vec3 c : corners) cost += floorDistance(prev, c), prev = c;
+            corners.clear();
+            nav->mesh().findPath(w, to, corners);
+            if (corners.empty()) continue;
+            corners.back() = to;
+            for (Vec3 c : corners) cost += floorDistance(prev, c), prev = c;
+            cost += 6.0f * float(customersInTheWay(corners, w, customers));
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = w;
+            }
+        }
+    }
+    return best;
+}
+
 Vec2 Autoplayer::walkTowards(Vec3 from, Vec3 to) {
+    if (detour_ && (floorDistance(from, *detour_) < kCornerReached || rt_.time() > detourUntil_)) {
+        detour_.reset();
+        nextReplan_ = 0;
+    }
+    if (!detour_ && blocked(from)) {
+        detour_ = detourPoint(from, to);
+        detourUntil_ = rt_.time() + kDetourSeconds;
+        nextReplan_ = 0;
+    }
+    if (detour_) to = *detour_;
     if (rt_.time() >= nextReplan_ || floorDistance(to, pathTarget_) > 0.05f) {
         nextReplan_ = rt_.time() + kReplanPeriod;
         pathTarget_ = to;

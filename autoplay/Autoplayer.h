@@ -119,6 +119,11 @@ private:
     void choose(const View& view);
     Vec2 steer(const View& view);
     Vec2 walkTowards(Vec3 from, Vec3 to);
+    // Walking but not getting anywhere (a line of customers is in the way, which the mesh
+    // does not know): a point beside the blockage from which the target can be reached
+    // without passing through customers.
+    bool blocked(Vec3 from);
+    std::optional<Vec3> detourPoint(Vec3 from, Vec3 to) const;
     Vec3 stepOutPoint(Vec3 from) const;
     int64_t fingerprint(const SceneObject& player) const;
 
@@ -130,6 +135,10 @@ private:
     std::vector<Vec3> path_;
     Vec3 pathTarget_;
     size_t pathIndex_ = 0;
+    std::optional<Vec3> detour_;
+    double detourUntil_ = 0;
+    Vec3 blockCheckPos_;
+    double blockCheckAt_ = -1;
     double nextChoice_ = 0;
     double nextReplan_ = 0;
     bool steppingOut_ = false;

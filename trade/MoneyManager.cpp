@@ -11,6 +11,7 @@
 #include "core/UISecondManager.h"
 #include "platform/scene/Runtime.h"
 #include "platform/store/PreferenceStore.h"
+#include "platform/camera/VirtualCamera.h"
 #include "player/CameraController.h"
 #include "trade/MoneyMovement.h"
 
@@ -47,7 +48,8 @@ Routine MoneyManager::MoneyEarned(Ref<SceneObject> spawnPoint, int moneyAmount) 
     PreferenceStore* prefs = rt.prefs();
     if (prefs && !prefs->hasKey(PrefKeys::moneyold)) {
         prefs->setInt(PrefKeys::firstcustomer, 1);
-        if (CameraController* cut = CameraController::instance.get()) cut->Traning1Kamera(cut->money);
+        if (CameraController* cut = CameraController::instance.get())
+            cut->Traning1Kamera(moneyCamera ? moneyCamera : cut->money);
         if (TutorialManager* tm = TutorialManager::instance.get())
             if (SceneObject* arrow = tm->moneyArrow.get()) arrow->setActive(true);
         prefs->setInt(PrefKeys::moneyold, 1);

@@ -4,6 +4,7 @@
 // wallet. The first payout of a game starts the money guidance and opens the seller flow.
 #include <vector>
 
+#include "platform/camera/VirtualCamera.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
@@ -24,6 +25,9 @@ public:
     Vec3 origPoisitonOfSpawnPoint;       // world position of the marker, taken 2.1 s in
     int line = 0;                        // place of the last laid note in its row (0-2)
     int column = 0;                      // place of the current row in its layer (0-2)
+    // Designer-set, optional: the view of this pile that the first payout cuts to, so that a
+    // shop with several sales desks shows the pile that paid. Empty: the camera rig's `money`.
+    Ref<VirtualCamera> moneyCamera;
 
     void onFirstFrame();
     void onBodyEntered(Collider& other);
@@ -44,6 +48,7 @@ public:
         t.field<&MoneyManager::origPoisitonOfSpawnPoint>("origPoisitonOfSpawnPoint");
         t.field<&MoneyManager::line>("line");
         t.field<&MoneyManager::column>("column");
+        t.field<&MoneyManager::moneyCamera>("moneyCamera");
         t.operation<&MoneyManager::MoneyCreaterRacing>("MoneyCreaterRacing");
     }
 

@@ -1,4 +1,5 @@
 #include "app/shopfloor/Commands.h"
+#include "app/shopfloor/ShopChecks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,16 +123,20 @@ int runValidate(const std::vector<std::string>& args) {
     registerAllTypes();
     ContentLibrary lib(dir);
     Runtime scratch;
+    ShopChecks checks;
     try {
-        lib.validateAll(scratch);
+        lib.validateAll(scratch, [&](const std::string& scene, const std::vector<SceneObject*>& roots) {
+            checks.checkScene(scene, roots);
+        });
     } catch (const ContentError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-    if (const std::vector<std::string> faults = soundFaults(dir, lib.scenes()); !faults.empty()) {
-        for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
-        return 2;
-    }
+    checks.finish();
+    std::vector<std::string> faults = checks.faults();
+    for (const std::string& f : soundFaults(dir, lib.scenes())) faults.push_back(f);
+    for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+    if (!faults.empty()) return 2;
     std::printf("content OK: %d scenes in %s\n", lib.sceneCount(), dir.c_str());
     return 0;
 }

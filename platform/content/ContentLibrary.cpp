@@ -686,7 +686,7 @@ Asset& ContentLibrary::loadAsset(const std::string& path) {
     return ref;
 }
 
-void ContentLibrary::validateAll(Runtime& scratch) {
+void ContentLibrary::validateAll(Runtime& scratch, const SceneInspector& inspect) {
     loadBuildList();
     ContentReader r(*this);
     for (const std::string& scene : scenes_) {
@@ -709,6 +709,7 @@ void ContentLibrary::validateAll(Runtime& scratch) {
             ctx.roots = roots;
             r.resolveLinks(ctx);
             runSceneChecks(ctx);
+            if (inspect) inspect(scene, roots);
         } catch (...) {
             for (SceneObject* o : roots) scratch.destroyImmediate(o);
             throw;

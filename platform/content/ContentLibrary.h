@@ -81,8 +81,10 @@ public:
     Asset& loadAsset(const std::string& path);
 
     // Loads every file reachable from the build list without running any game code; throws
-    // the first fault.
-    void validateAll(Runtime& scratch);
+    // the first fault. `inspect`, when given, sees each scene's objects (links resolved,
+    // nothing active) before they go.
+    using SceneInspector = std::function<void(const std::string& scene, const std::vector<SceneObject*>& roots)>;
+    void validateAll(Runtime& scratch, const SceneInspector& inspect = {});
 
     // The content-folder-relative form of a path, or throws if it leaves the folder.
     std::string normalisePath(const std::string& path, const std::string& fromFile, const std::string& pointer) const;

@@ -66,7 +66,7 @@ TEST(TradeTypes, FieldsAreDescribedByNameInOrder) {
     };
     const Case cases[] = {
         {&typeOf<MoneyManager>(),
-         {"spawnPosition", "moneyPrefab", "moneyList", "stackData", "origPoisitonOfSpawnPoint", "line", "column"}},
+         {"spawnPosition", "moneyPrefab", "moneyList", "stackData", "origPoisitonOfSpawnPoint", "line", "column", "moneyCamera"}},
         {&typeOf<ProductRecieveDesk>(), {"waitTransforms", "seller_customersPrefab", "seller_customers"}},
         {&typeOf<ProductSellDesk>(), {"waitTransforms", "seller_customersPrefab", "seller_customers"}},
         {&typeOf<CustomerSellerController>(), {"target", "isProductSelled", "customerSellItem", "isCustomerReady", "prd"}},

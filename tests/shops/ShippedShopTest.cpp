@@ -1,0 +1,170 @@
+// The shipped shops' own content, one behaviour each: the buying slider is drawn, each shop's
+// tutorial guides its own line (and a restart in the middle of it), buying comes back after the
+// first purchase at either desk, and the first payout shows the pile that paid.
+#include <string>
+#include <vector>
+
+#include "platform/camera/VirtualCamera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/world/Collider.h"
+#include "tests/shops/ShopSession.h"
+#include "trade/BuyProductFromCustomer.h"
+#include "trade/CustomerSellerController.h"
+#include "trade/MoneyManager.h"
+#include "trade/ProductRecieveDesk.h"
+
+namespace sf::shoptest {
+namespace {
+
+using namespace sf::game;
+
+constexpr int kShop1 = 2, kShop2 = 3;
+
+struct Shop {
+    test::TempDir dir;
+    std::unique_ptr<Simulation> sim;
+    Runtime& rt() { return sim->runtime(); }
+    PreferenceStore& prefs() { return sim->session().prefs(); }
+    SceneObject* find(const std::string& path) { return rt().findByPath(path); }
+    bool active(const std::string& path) {
+        SceneObject* o = find(path);
+        return o && o->activeInHierarchy();
+    }
+    void seconds(double s) {
+        for (int i = 0; i < int(s * 60 + 0.5); ++i) sim->step();
+    }
+    template <class F>
+    bool until(F pred, double maxSeconds) {
+        for (int i = 0; i < int(maxSeconds * 60); ++i) {
+            if (pred()) return true;
+            sim->step();
+        }
+        return pred();
+    }
+    // Puts the player on a floor point, as a person walking there would end up.
+    void stand(Vec3 at) {
+        find("Player")->setPosition(at);
+        seconds(0.1);
+    }
+    Vec3 at(const std::string& path) { return find(path)->position(); }
+    // The front seller of a desk is ready to be served.
+    bool sellerReady(const std::string& desk) {
+        auto* d = find(desk)->getComponent<ProductRecieveDesk>();
+        if (d->seller_customers.empty()) return false;
+        auto* c = d->seller_customers[0]->getComponent<CustomerSellerController>();
+        return c && c->isCustomerReady;
+    }
+    bool buyingOn(const std::string& desk) { return find(desk + "/BuySpot")->getComponent<BoxCollider>()->enabled(); }
+};
+
+std::unique_ptr<Shop> open(int shop, const std::function<void(PreferenceStore&)>& prepare = {}) {
+    auto s = std::make_unique<Shop>();
+    s->sim = openShop(s->dir, shop, 1e9, prepare);
+    EXPECT_TRUE(s->sim && stepIntoShop(*s->sim, shop));
+    return s;
+}
+
+// The slider over the buying spot is a drawn bar whose fill grows with the purchase.
+TEST(ShippedShops, TheBuyingSliderIsDrawnAndFillsWithThePurchase) {
+    for (auto [shop, desk] : {std::pair{kShop1, "ReceiveDesk"}, std::pair{kShop2, "ReceiveDesk2"}}) {
+        SCOPED_TRACE(desk);
+        auto s = open(shop);
+        ASSERT_TRUE(s->until([&] { return s->sellerReady(desk); }, 20));
+        s->stand(s->at(std::string(desk) + "/BuySpot"));
+        const std::string slider = std::string(desk) + "/BuySpot/BuySlider";
+        ASSERT_TRUE(s->active(slider));
+        UiSystem* ui = s->rt().system<UiSystem>();
+        ASSERT_NE(ui, nullptr);
+        std::vector<UiDrawItem> items;
+        ui->collectDrawList(items);
+        const UiDrawItem *canvas = nullptr, *bar = nullptr, *fill = nullptr;
+        for (const UiDrawItem& it : items) {
+            if (it.kind == UiDrawKind::Canvas && it.canvas.canvas && &it.canvas.canvas->object() == s->find(slider)) canvas = &it;
+            if (it.kind == UiDrawKind::Quad && it.quad.source == s->find(slider + "/Bar")) bar = &it;
+            if (it.kind == UiDrawKind::Quad && it.quad.source == s->find(slider + "/Bar/Fill")) fill = &it;
+        }
+        ASSERT_TRUE(canvas && bar && fill);
+        EXPECT_TRUE(canvas->canvas.worldSpace);
+        const float value = s->find(slider)->getComponent<Slider>()->value();
+        EXPECT_GT(value, 0.f);
+        EXPECT_LT(value, 1.f);
+        EXPECT_NEAR(fill->quad.rect.w, bar->quad.rect.w * value, 0.5f);
+    }
+}
+
+// A restart after the first purchase and before the pile step: walking onto the pile hides the
+// buying arrow too.
+TEST(ShippedShops, ThePileStepHidesTheBuyingArrowAfterARestart) {
+    auto s = open(kShop1, [](PreferenceStore& p) { p.setInt(PrefKeys::ilkalan, 1); });
+    EXPECT_TRUE(s->active("Tutorial/ArrowBuy"));
+    s->stand(s->at("toplaAlan"));
+    EXPECT_TRUE(s->prefs().hasKey("toplaAlan"));
+    EXPECT_FALSE(s->active("Tutorial/ArrowBuy"));
+    EXPECT_FALSE(s->active("Tutorial/ArrowPile"));
+    EXPECT_TRUE(s->active("Tutorial/ArrowWasher"));
+}
+
+// The second shop guides its repair line. On a save that has done the first shop's tutorial
+// it starts with only the arrow to the repair line's buying spot, and its steps are its own.
+TEST(ShippedShops, TheSecondShopsTutorialGuidesTheRepairLine) {
+    const std::vector<std::string> firstShopDone = {"ilkalan", "toplaAlan", "tutWasher", "tutProduct", "tutSell",
+                                                    "tutMoney", "moneyold", "firstcustomer", "wash"};
+    auto s = open(kShop2, [&](PreferenceStore& p) {
+        for (const std::string& k : firstShopDone) p.setInt(k, 1);
+    });
+    std::vector<std::string> shown;
+    for (int i = 0; i < s->find("Tutorial")->childCount(); ++i)
+        if (s->find("Tutorial")->child(i)->activeSelf()) shown.push_back(s->find("Tutorial")->child(i)->name());
+    EXPECT_EQ(shown, std::vector<std::string>{"ArrowBuy"});
+    const Vec3 arrow = s->at("Tutorial/ArrowBuy"), spot = s->at("ReceiveDesk2/BuySpot");
+    EXPECT_NEAR(arrow.x, spot.x, 0.3f);
+    EXPECT_NEAR(arrow.z, spot.z, 0.3f);
+    // Along the repair line, each step hides its arrow and shows the next one.
+    const std::vector<std::pair<std::string, std::string>> road = {
+        {"tut2Pile", "ArrowRepair"}, {"tut2Repair", "ArrowProduct"}, {"tut2Product", "ArrowSell"},
+        {"tut2Sell", "ArrowMoney"},  {"tut2Money", ""}};
+    for (const auto& [step, next] : road) {
+        SCOPED_TRACE(step);
+        s->stand(s->at(step));
+        EXPECT_TRUE(s->prefs().hasKey(step));
+        shown.clear();
+        for (int i = 0; i < s->find("Tutorial")->childCount(); ++i)
+            if (s->find("Tutorial")->child(i)->activeSelf()) shown.push_back(s->find("Tutorial")->child(i)->name());
+        EXPECT_EQ(shown, next.empty() ? std::vector<std::string>{} : std::vector<std::string>{next});
+    }
+}
+
+// The game's first purchase switches its buying spot off; taking the item from that desk's pile
+// switches buying back on at both desks, whichever desk it was.
+TEST(ShippedShops, BuyingComesBackAfterTheFirstPurchaseAtEitherDesk) {
+    for (const std::string desk : {"ReceiveDesk2", "ReceiveDesk"}) {
+        SCOPED_TRACE(desk);
+        auto s = open(kShop2);
+        ASSERT_TRUE(s->until([&] { return s->sellerReady(desk); }, 20));
+        s->stand(s->at(desk + "/BuySpot"));
+        ASSERT_TRUE(s->until([&] { return s->prefs().hasKey(PrefKeys::ilkalan); }, 2));
+        EXPECT_FALSE(s->buyingOn(desk));
+        s->stand(s->at(desk + "/BuySpot/Pile"));
+        s->seconds(0.5);
+        EXPECT_TRUE(s->buyingOn("ReceiveDesk"));
+        EXPECT_TRUE(s->buyingOn("ReceiveDesk2"));
+    }
+}
+
+// The first payout cuts to the pile that paid.
+TEST(ShippedShops, TheFirstPayoutShowsThePileThatPaid) {
+    for (const std::string desk : {"SellDesk2", "SellDesk"}) {
+        SCOPED_TRACE(desk);
+        auto s = open(kShop2);
+        s->find(desk + "/MoneyPile")->getComponent<MoneyManager>()->MoneyCreaterRacing(2);
+        s->seconds(0.3);
+        ASSERT_TRUE(s->prefs().hasKey(PrefKeys::moneyold));
+        for (const std::string other : {"SellDesk2", "SellDesk"})
+            EXPECT_EQ(s->find(other + "/MoneyView")->getComponent<VirtualCamera>()->priority, other == desk ? 15 : 1) << other;
+    }
+}
+
+}  // namespace
+}  // namespace sf::shoptest
