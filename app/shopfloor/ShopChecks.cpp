@@ -17,6 +17,7 @@
 #include "production/MachineUpgradeUIOpener.h"
 #include "trade/ProductRecieveDesk.h"
 #include "trade/ProductSellDesk.h"
+#include "workers/AIController.h"
 
 namespace sf::app {
 
@@ -103,6 +104,7 @@ void ShopChecks::checkScene(const std::string& file, const std::vector<SceneObje
 
     // --- routes: customers from their spawn to their slots and out --------------------------
     Route sellers, buyers;
+    std::vector<Route> workers;
     const game::UISecondManager* anchors = nullptr;
     forEach(roots, [&](SceneObject& o) {
         if (!activeAtStart(o)) return;
@@ -114,6 +116,13 @@ void ShopChecks::checkScene(const std::string& file, const std::vector<SceneObje
                 if (p) sellers.points.push_back(p);
             for (const SceneObject* p : {m->exitMiddlePointBuyerCustomer.get(), m->exitPointForCustomerBuyerCustomer.get()})
                 if (p) buyers.points.push_back(p);
+        }
+        if (auto* w = o.getComponent<game::AIController>()) {
+            Route r;
+            r.spawn = &o;
+            for (const SceneObject* p : {w->target_Truck.get(), w->target_Machine.get(), w->target_Idle.get()})
+                if (p) r.points.push_back(p);
+            workers.push_back(std::move(r));
         }
         if (auto* d = o.getComponent<game::ProductRecieveDesk>())
             for (const Ref<SceneObject>& slot : d->waitTransforms)
@@ -137,7 +146,9 @@ void ShopChecks::checkScene(const std::string& file, const std::vector<SceneObje
             return false;
         };
         std::vector<Vec3> corners;
-        for (const Route* r : {&sellers, &buyers}) {
+        std::vector<const Route*> routes = {&sellers, &buyers};
+        for (const Route& w : workers) routes.push_back(&w);
+        for (const Route* r : routes) {
             if (!r->spawn || !onMesh(*r->spawn)) continue;
             for (const SceneObject* p : r->points) {
                 if (!onMesh(*p)) continue;

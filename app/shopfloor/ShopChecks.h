@@ -2,8 +2,9 @@
 // What a level designer can get wrong in a shop and the loader cannot see: checked by
 // `shopfloor validate` on the objects of each scene of the build list, built without running
 // game code.
-//   - every point an agent must reach (customer spawn, middle and exit points, queue slots)
-//     lies on the navigation mesh the scene starts with and is reachable from its spawn;
+//   - every point an agent must reach (customer spawn, middle and exit points, queue slots, a
+//     worker's pick-up, delivery and resting points) lies on the navigation mesh the scene
+//     starts with and is reachable from its spawn (a worker's: where it stands);
 //   - every key stem (a designer-set name from which preference keys are made: tutorial step
 //     names, machine upgrade names) is unique over the whole build list and is not one of the
 //     game's own keys;

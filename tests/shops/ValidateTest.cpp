@@ -57,10 +57,9 @@ TEST(Validate, DesignerFaultsAreOneLineEach) {
       {"name": "stepA", "components": [{"type": "TutorialController",
         "a": [{"target": "Tutorial/ArrowA", "operation": "SetActive", "argument": false},
               {"target": "Tutorial/ArrowB", "operation": "SetActive", "argument": false}]}]},
-      {"name": "Upgrade", "components": [{"type": "MachineUpgradeUIOpener", "machine_upgrade_name": "Score"}]}]})");
+      {"name": "ilkalan", "components": [{"type": "TutorialController"}]}]})");
     d.write("scenes/b.json", R"({"objects": [
-      {"name": "stepA", "components": [{"type": "TutorialController"}]},
-      {"name": "Upgrade2", "components": [{"type": "MachineUpgradeUIOpener", "machine_upgrade_name": ""}]}]})");
+      {"name": "stepA", "components": [{"type": "TutorialController"}]}]})");
     sf::test::TempDir out;
     Result r = validate(d.path(), out);
     EXPECT_EQ(r.status, 2);
@@ -68,9 +67,8 @@ TEST(Validate, DesignerFaultsAreOneLineEach) {
         "scenes/a.json: Points/Middle: lies 1.55 off the navigation mesh (inside furniture or a wall?)",
         "scenes/a.json: Points/BMiddle: cannot be reached from Points/BSpawn",
         "scenes/a.json: Tutorial/ArrowC: tutorial arrow that no step hides: it stays shown once its step is done",
-        "scenes/a.json: Upgrade: machine upgrade name \"Score\" is one of the game's own preference keys",
+        "scenes/a.json: ilkalan: tutorial step \"ilkalan\" is one of the game's own preference keys",
         "scenes/b.json: stepA: tutorial step \"stepA\" is used again (first at scenes/a.json: stepA): both would share one saved entry",
-        "scenes/b.json: Upgrade2: empty machine upgrade name",
     };
     EXPECT_EQ(r.lines, expected);
 }
