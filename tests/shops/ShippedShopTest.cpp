@@ -20,7 +20,7 @@ namespace {
 
 using namespace sf::game;
 
-constexpr int kShop1 = 2, kShop2 = 3;
+constexpr int kShop1 = 2, kShop2 = 3, kShop3 = 4;
 
 struct Shop {
     test::TempDir dir;
@@ -81,7 +81,8 @@ TEST(ShippedShops, TheBuyingSliderIsDrawnAndFillsWithThePurchase) {
         ui->collectDrawList(items);
         const UiDrawItem *canvas = nullptr, *bar = nullptr, *fill = nullptr;
         for (const UiDrawItem& it : items) {
-            if (it.kind == UiDrawKind::Canvas && it.canvas.canvas && &it.canvas.canvas->object() == s->find(slider)) canvas = &it;
+            if (it.kind == UiDrawKind::Canvas && it.canvas.canvas && &it.canvas.canvas->object() == s->find(slider))
+                canvas = &it;
             if (it.kind == UiDrawKind::Quad && it.quad.source == s->find(slider + "/Bar")) bar = &it;
             if (it.kind == UiDrawKind::Quad && it.quad.source == s->find(slider + "/Bar/Fill")) fill = &it;
         }
@@ -106,33 +107,40 @@ TEST(ShippedShops, ThePileStepHidesTheBuyingArrowAfterARestart) {
     EXPECT_TRUE(s->active("Tutorial/ArrowWasher"));
 }
 
-// The second shop guides its repair line. On a save that has done the first shop's tutorial
-// it starts with only the arrow to the repair line's buying spot, and its steps are its own.
-TEST(ShippedShops, TheSecondShopsTutorialGuidesTheRepairLine) {
-    const std::vector<std::string> firstShopDone = {"ilkalan", "toplaAlan", "tutWasher", "tutProduct", "tutSell",
-                                                    "tutMoney", "moneyold", "firstcustomer", "wash"};
-    auto s = open(kShop2, [&](PreferenceStore& p) {
-        for (const std::string& k : firstShopDone) p.setInt(k, 1);
-    });
-    std::vector<std::string> shown;
-    for (int i = 0; i < s->find("Tutorial")->childCount(); ++i)
-        if (s->find("Tutorial")->child(i)->activeSelf()) shown.push_back(s->find("Tutorial")->child(i)->name());
-    EXPECT_EQ(shown, std::vector<std::string>{"ArrowBuy"});
-    const Vec3 arrow = s->at("Tutorial/ArrowBuy"), spot = s->at("ReceiveDesk2/BuySpot");
-    EXPECT_NEAR(arrow.x, spot.x, 0.3f);
-    EXPECT_NEAR(arrow.z, spot.z, 0.3f);
-    // Along the repair line, each step hides its arrow and shows the next one.
-    const std::vector<std::pair<std::string, std::string>> road = {
-        {"tut2Pile", "ArrowRepair"}, {"tut2Repair", "ArrowProduct"}, {"tut2Product", "ArrowSell"},
-        {"tut2Sell", "ArrowMoney"},  {"tut2Money", ""}};
-    for (const auto& [step, next] : road) {
-        SCOPED_TRACE(step);
-        s->stand(s->at(step));
-        EXPECT_TRUE(s->prefs().hasKey(step));
-        shown.clear();
+// The second and third shops guide their repair line. On a save that has done the first shop's
+// tutorial each starts with only the arrow to the repair line's buying spot, and its steps are
+// its own.
+TEST(ShippedShops, TheLaterShopsTutorialsGuideTheRepairLine) {
+    for (auto [shop, p] : {std::pair{kShop2, std::string("tut2")}, std::pair{kShop3, std::string("tut3")}}) {
+        SCOPED_TRACE(p);
+        const std::vector<std::string> firstShopDone = {"ilkalan",    "toplaAlan",     "tutWasher",
+                                                        "tutProduct", "tutSell",       "tutMoney",
+                                                        "moneyold",   "firstcustomer", "wash"};
+        auto s = open(shop, [&](PreferenceStore& save) {
+            for (const std::string& k : firstShopDone) save.setInt(k, 1);
+        });
+        std::vector<std::string> shown;
         for (int i = 0; i < s->find("Tutorial")->childCount(); ++i)
             if (s->find("Tutorial")->child(i)->activeSelf()) shown.push_back(s->find("Tutorial")->child(i)->name());
-        EXPECT_EQ(shown, next.empty() ? std::vector<std::string>{} : std::vector<std::string>{next});
+        EXPECT_EQ(shown, std::vector<std::string>{"ArrowBuy"});
+        const Vec3 arrow = s->at("Tutorial/ArrowBuy"), spot = s->at("ReceiveDesk2/BuySpot");
+        EXPECT_NEAR(arrow.x, spot.x, 0.3f);
+        EXPECT_NEAR(arrow.z, spot.z, 0.3f);
+        // Along the repair line, each step hides its arrow and shows the next one.
+        const std::vector<std::pair<std::string, std::string>> road = {{p + "Pile", "ArrowRepair"},
+                                                                       {p + "Repair", "ArrowProduct"},
+                                                                       {p + "Product", "ArrowSell"},
+                                                                       {p + "Sell", "ArrowMoney"},
+                                                                       {p + "Money", ""}};
+        for (const auto& [step, next] : road) {
+            SCOPED_TRACE(step);
+            s->stand(s->at(step));
+            EXPECT_TRUE(s->prefs().hasKey(step));
+            shown.clear();
+            for (int i = 0; i < s->find("Tutorial")->childCount(); ++i)
+                if (s->find("Tutorial")->child(i)->activeSelf()) shown.push_back(s->find("Tutorial")->child(i)->name());
+            EXPECT_EQ(shown, next.empty() ? std::vector<std::string>{} : std::vector<std::string>{next});
+        }
     }
 }
 
@@ -162,7 +170,8 @@ TEST(ShippedShops, TheFirstPayoutShowsThePileThatPaid) {
         s->seconds(0.3);
         ASSERT_TRUE(s->prefs().hasKey(PrefKeys::moneyold));
         for (const std::string other : {"SellDesk2", "SellDesk"})
-            EXPECT_EQ(s->find(other + "/MoneyView")->getComponent<VirtualCamera>()->priority, other == desk ? 15 : 1) << other;
+            EXPECT_EQ(s->find(other + "/MoneyView")->getComponent<VirtualCamera>()->priority, other == desk ? 15 : 1)
+                << other;
     }
 }
 

@@ -247,7 +247,7 @@ TEST_P(ShippedShop, TenMinutesOfAutoplayPlayRight) {
 }
 
 // Build indices of the shipped shops.
-INSTANTIATE_TEST_SUITE_P(Shops, ShippedShop, ::testing::Values(2, 3),
+INSTANTIATE_TEST_SUITE_P(Shops, ShippedShop, ::testing::Values(2, 3, 4),
                          [](const ::testing::TestParamInfo<int>& i) { return "Scene" + std::to_string(i.param); });
 
 }  // namespace
