@@ -1,6 +1,7 @@
-// Plays the shipped first shop in a virtual display up to a level completion and checks the
-// picture: the leaderboard with the highlighted player row above the level panel, and the
-// prize picture filled a quarter from the bottom inside its silhouette.
+// Plays the shipped first shop in a virtual display up to its completion (the player stands in
+// the last zone with money to pay) and checks the picture: the leaderboard with the
+// highlighted player row above the level panel, and the prize picture filled a quarter from
+// the bottom inside its silhouette.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/PrefKeys.h"
 #include "platform/render/Image.h"
+#include "platform/store/PreferenceStore.h"
 
 namespace {
 
@@ -26,15 +29,23 @@ TEST(CompletionWindow, LeaderboardAndPrizeAppearOnTheLevelPanel) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string out = dir + "/shot.png";
-    // The completion as the shop's last zone makes it: the level flow, then the event's
-    // listeners (the prize panel's two, the board's) in their order.
-    std::ofstream(dir + "/input.json") << R"([
-      {"t": 4, "call": {"object": "Boot/UIManager", "operation": "LevelCompleted"}},
-      {"t": 4, "call": {"object": "Boot/Canvas/LevelCompleted/PrizePanel:PrizeSpritesManager", "operation": "ShowSprites"}},
-      {"t": 4, "call": {"object": "Boot/Canvas/LevelCompleted/PrizePanel:PrizeSpritesManager", "operation": "ReplaceSprites"}},
-      {"t": 4, "call": {"object": "LeaderBoard:PlayerRank", "operation": "ShowRank"}}])";
+    {
+        // Every zone before the last one bought in an earlier run and the last one paid but
+        // for its final step (paying goes a step a frame, and a software-drawn window runs at
+        // a few frames a second), with money to spare.
+        auto store = sf::PreferenceStore::openFile(dir + "/prefs.db", nullptr);
+        for (const char* zone : {"Shop1EastWing", "Shop1Washer2", "Shop1SellDesk2", "PaletSistemi", "Shop1Worker",
+                                 "Shop1Decor"})
+            store->setInt(zone, 1);
+        store->setInt("Shop1GrandOpeningmfb", 10);
+        store->setInt(sf::game::PrefKeys::Score, 100000);
+        store->setInt(sf::game::PrefKeys::baslangicpara, 1);
+    }
+    // The player steps into the last zone: 1 s of holding and the last step, then the panel,
+    // the prize's count (2.6 s) and the board's (4 s).
+    std::ofstream(dir + "/input.json") << R"([{"t": 3.5, "place": {"object": "Player", "position": [12.6, 0, -5.6]}}])";
     const std::string args = " play --content " + src + "/content --prefs " + dir + "/prefs.db --input " + dir +
-                             "/input.json --screenshot-at 8.3 " + out + " --quit-after 8.4";
+                             "/input.json --screenshot-at 10 " + out + " --quit-after 10.1";
     const std::string exe = "ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + dir + " " + exePath;
     std::string tried;
     int rc = -1;
