@@ -55,7 +55,7 @@ void InputFeed::apply(const render::Event& e, Vec2 viewPos, Vec2 viewSize, Input
     }
 }
 
-void InputFeed::updateStick(InputState& in) const {
+void InputFeed::updateStick(InputState& in) {
     const bool any = up_ || down_ || left_ || right_;
     if (any) {
         Vec2 s{float(right_) - float(left_), float(up_) - float(down_)};
@@ -63,8 +63,10 @@ void InputFeed::updateStick(InputState& in) const {
         if (len > 1) s = s * (1 / len);
         in.stick = s;
         in.stickOverride = true;
-    } else if (in.stickOverride) {
-        // Only release what the keys set: a script or the joystick model may own it otherwise.
+        keysOwnStick_ = true;
+    } else if (keysOwnStick_) {
+        // Release only what the keys set: a script's held stick stays until its next step.
+        keysOwnStick_ = false;
         in.stick = {};
         in.stickOverride = false;
     }

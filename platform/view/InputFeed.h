@@ -15,7 +15,7 @@ public:
     // `pointerBlocked` (the inspector has the mouse).
     void apply(const render::Event& e, Vec2 viewPos, Vec2 viewSize, InputState& in, bool pointerBlocked = false);
     // Sets the stick from the held keys (once per frame, after the events).
-    void updateStick(InputState& in) const;
+    void updateStick(InputState& in);
 
     bool quit() const { return quit_; }
     // Hidden or minimised: the game stops until the window is shown or restored again.
@@ -30,6 +30,7 @@ private:
     bool paused_ = false;
     int inspectorToggles_ = 0;
     bool up_ = false, down_ = false, left_ = false, right_ = false;
+    bool keysOwnStick_ = false;  // the stick override was set by the keys (not by a script)
     int stickPointer_ = -1;  // pointer id driving the joystick, -1 = none
     Vec2 stickBase_, stickNow_;
 };

@@ -191,7 +191,9 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
 
         const Clock::time_point now = Clock::now();
         const double realDt = std::chrono::duration<double>(now - last).count();
-        const float dt = clampFrameTime(realDt);
+        // A script replays on the headless run's fixed steps, one per drawn frame, so that the
+        // window and `sim` see the same inputs at the same frames.
+        const float dt = hasScript ? 1.0f / float(o.sim.fps) : clampFrameTime(realDt);
         last = now;
         rumble.poll(realDt);
         feed.updateStick(rt.input());

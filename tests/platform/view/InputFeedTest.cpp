@@ -80,12 +80,16 @@ TEST(InputFeed, KeysDriveTheStick) {
 }
 
 TEST(InputFeed, StickLeftAloneWhenNoKeyEverSetIt) {
-    InputFeed f;
-    InputState in;
-    in.stick = {0.3f, -0.2f};  // set by someone else, without the override
-    f.updateStick(in);
-    EXPECT_FLOAT_EQ(in.stick.x, 0.3f);
-    EXPECT_FALSE(in.stickOverride);
+    for (bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "held by a script" : "set without the override");
+        InputFeed f;
+        InputState in;
+        in.stick = {0.3f, -0.2f};
+        in.stickOverride = scripted;  // a script's stick step holds until its next one
+        for (int frame = 0; frame < 3; ++frame) f.updateStick(in);
+        EXPECT_FLOAT_EQ(in.stick.x, 0.3f);
+        EXPECT_EQ(in.stickOverride, scripted);
+    }
 }
 
 TEST(InputFeed, WindowStateQuitAndInspectorToggle) {
