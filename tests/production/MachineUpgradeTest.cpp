@@ -13,6 +13,7 @@
 #include "core/TagManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/world/NavSystem.h"
 #include "platform/ui/Image.h"
 #include "production/AddMaterialToMachine.h"
 #include "production/GetMaterialFromMachine.h"
@@ -186,7 +187,8 @@ TEST_F(MachineStation, AMachineAtAHigherSpeedLevelCompletesMoreCyclesInTheSameTi
 
 // Every shipped shop has a character station, and every machine in it a station of its own
 // under it (so a machine that a zone reveals brings its station along), with a name no other
-// machine of the game uses.
+// machine of the game uses. The stations on the floor from the start can be walked to from
+// the player's place.
 TEST_F(MachineStation, EveryShippedShopHasTheStationsAndEveryMachineItsOwnName) {
     std::set<std::string> names;
     open();
@@ -208,6 +210,15 @@ TEST_F(MachineStation, EveryShippedShopHasTheStationsAndEveryMachineItsOwnName) 
         }
         EXPECT_EQ(characters.size(), 1u);
         EXPECT_GE(machines.size(), 1u);
+        NavSystem* nav = rt().system<NavSystem>();
+        ASSERT_NE(nav, nullptr);
+        const Vec3 start = rt().findByPath("Player")->position();
+        auto reachable = [&](const SceneObject& station) {
+            std::vector<Vec3> corners;
+            return nav->mesh().findPath(start, station.position(), corners) == nav::PathStatus::Complete;
+        };
+        for (UpgradeCharacterSystem* c : characters)
+            EXPECT_TRUE(reachable(c->object())) << c->object().path();
         for (MachineController* m : machines) {
             auto* s = m->object().getComponentInChildren<MachineUpgradeUIOpener>(true);
             ASSERT_NE(s, nullptr) << m->object().path();
@@ -215,6 +226,7 @@ TEST_F(MachineStation, EveryShippedShopHasTheStationsAndEveryMachineItsOwnName) 
             if (s->object().activeInHierarchy()) {
                 EXPECT_EQ(s->machineController.get(), m);
                 EXPECT_EQ(s->addMaterialToMachine.get(), m->_addMaterialToMachine.get());
+                EXPECT_TRUE(reachable(s->object())) << s->object().path();
             }
             EXPECT_FALSE(s->machine_upgrade_name.empty());
             EXPECT_TRUE(names.insert(s->machine_upgrade_name).second) << s->machine_upgrade_name;
