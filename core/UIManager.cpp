@@ -142,7 +142,7 @@ Routine UIManager::Boot() {
         if (Button* b = closeDebugButtonPanel->getComponentInChildren<Button>(true))
             b->addListener([dc = Ref<DebugControllerBase>(d)] {
                 if (DebugControllerBase* c = dc.get()) c->CloseDebug();
-            });
+            }, "DebugController.CloseDebug");
     }
     if (rt.sceneCount() > 0)
         rt.loadSceneAsync(levelSceneFor(currentLevel, rt.sceneCount(), loopStartIndex, isRandom));

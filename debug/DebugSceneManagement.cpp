@@ -56,7 +56,7 @@ void DebugSceneManagement::Clicked() {
         if (Button* b = item->getComponentInChildren<Button>(true))
             b->addListener([self = Ref<DebugSceneManagement>(this), i] {
                 if (DebugSceneManagement* d = self.get()) d->ItemLoadScene(i);
-            });
+            }, "DebugSceneManagement.ItemLoadScene(" + std::to_string(i) + ")");
         if (TextLabel* l = item->getComponentInChildren<TextLabel>(true)) l->text = "Level " + std::to_string(i + 1);
         if (dc) dc->AddList(item);
     }

@@ -207,7 +207,7 @@ void PrizeSpritesManager::addClaimListener(int32_t index) {
         if (PreferenceStore* p = m->runtime().prefs(); p && p->getInt(PrefKeys::PrizeSpriteClaim) == index + 1)
             p->setInt(PrefKeys::PrizeSpriteClaim, 0);
         m->prizeSprites[size_t(index)].claimEvent.invoke();
-    });
+    }, "PrizeSpritesManager.claimEvent");
 }
 
 void PrizeSpritesManager::IncreaseOrder() {

@@ -161,10 +161,10 @@ void MachineUpgradeUIOpener::onBodyEntered(Collider& other) {
     Ref<MachineUpgradeUIOpener> self = this;
     if (Button* b = buttonOf(Level_TxtSpeed.get())) b->addListener([self] {
             if (MachineUpgradeUIOpener* s = self.get()) s->BuyUpgradeSpeed();
-        });
+        }, "MachineUpgradeUIOpener.BuyUpgradeSpeed");
     if (Button* b = buttonOf(Level_TxtCapasity.get())) b->addListener([self] {
             if (MachineUpgradeUIOpener* s = self.get()) s->MaxFollowerCapasityUpgrade();
-        });
+        }, "MachineUpgradeUIOpener.MaxFollowerCapasityUpgrade");
     CheckStart();
     slidePanel(kShown);
 }

@@ -1,6 +1,7 @@
 #include "app/shopfloor/Commands.h"
 #include "app/shopfloor/ShopChecks.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,6 +56,23 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::v
             if (!value(o.session.traceFile)) return false;
         } else if (a == "--dump") {
             if (!value(o.dumpFile)) return false;
+        } else if (a == "--dump-at") {
+            std::string list;
+            if (!value(list)) return false;
+            o.dumpAt.clear();
+            for (size_t start = 0; start <= list.size();) {
+                size_t comma = list.find(',', start);
+                if (comma == std::string::npos) comma = list.size();
+                const std::string item = list.substr(start, comma - start);
+                char* end = nullptr;
+                const double t = std::strtod(item.c_str(), &end);
+                if (item.empty() || *end || !std::isfinite(t) || t < 0) {
+                    std::fprintf(stderr, "option --dump-at needs game times like 10,20.5,30, not \"%s\"\n", list.c_str());
+                    return false;
+                }
+                o.dumpAt.push_back(t);
+                start = comma + 1;
+            }
         } else if (rest) {
             rest->push_back(a);
         } else {

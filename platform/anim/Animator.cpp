@@ -94,8 +94,20 @@ AnimParamValue* Animator::param(std::string_view name, AnimParamKind kind) {
     return const_cast<AnimParamValue*>(static_cast<const Animator*>(this)->param(name, kind));
 }
 
+// Parameter changes are traced ({"kind": "anim_param"}); a set to the value it already has
+// is not, or the per-frame sets of a walking character would fill the trace.
+void Animator::traceParam(std::string_view name, const char* kind, Value value) const {
+    Runtime& rt = runtime();
+    if (!rt.trace().enabled()) return;
+    rt.trace().record("anim_param",
+                      {{"object", object().path()}, {"name", std::string(name)}, {"type", std::string(kind)}, {"value", value}});
+}
+
 void Animator::setBool(std::string_view name, bool value) {
-    if (auto* p = param(name, AnimParamKind::Bool)) p->b = value;
+    if (auto* p = param(name, AnimParamKind::Bool); p && p->b != value) {
+        p->b = value;
+        traceParam(name, "bool", Value(value));
+    }
 }
 bool Animator::getBool(std::string_view name) const {
     if (auto* p = param(name, AnimParamKind::Bool)) return p->b;
@@ -103,21 +115,30 @@ bool Animator::getBool(std::string_view name) const {
     return false;
 }
 void Animator::setFloat(std::string_view name, float value) {
-    if (auto* p = param(name, AnimParamKind::Float)) p->f = value;
+    if (auto* p = param(name, AnimParamKind::Float); p && p->f != value) {
+        p->f = value;
+        traceParam(name, "float", Value(double(value)));
+    }
 }
 float Animator::getFloat(std::string_view name) const {
     auto* p = param(name, AnimParamKind::Float);
     return p ? p->f : 0.f;
 }
 void Animator::setInt(std::string_view name, int value) {
-    if (auto* p = param(name, AnimParamKind::Int)) p->i = value;
+    if (auto* p = param(name, AnimParamKind::Int); p && p->i != value) {
+        p->i = value;
+        traceParam(name, "int", Value(int64_t(value)));
+    }
 }
 int Animator::getInt(std::string_view name) const {
     auto* p = param(name, AnimParamKind::Int);
     return p ? p->i : 0;
 }
 void Animator::setTrigger(std::string_view name) {
-    if (auto* p = param(name, AnimParamKind::Trigger)) p->b = true;
+    if (auto* p = param(name, AnimParamKind::Trigger); p && !p->b) {
+        p->b = true;
+        traceParam(name, "trigger", Value(true));
+    }
 }
 void Animator::resetTrigger(std::string_view name) {
     if (auto* p = param(name, AnimParamKind::Trigger)) p->b = false;
@@ -128,6 +149,25 @@ bool Animator::hasParameter(std::string_view name) const {
 }
 
 // --- state queries ---------------------------------------------------------------------------
+
+std::string Animator::dumpState() const {
+    const Compiled* g = sync();
+    if (!g) return {};
+    std::string out = "{\"state\": " + valueToJson(Value(currentStateName())) +
+                      ", \"normalizedTime\": " + valueToJson(Value(double(normalizedTime()))) + ", \"parameters\": {";
+    for (size_t i = 0; i < g->params.size(); ++i) {
+        const detail::CompiledParam& p = g->params[i];
+        const AnimParamValue& v = params_[i];
+        if (i) out += ", ";
+        out += valueToJson(Value(p.name)) + ": ";
+        switch (p.kind) {
+            case AnimParamKind::Float: out += valueToJson(Value(double(v.f))); break;
+            case AnimParamKind::Int: out += valueToJson(Value(int64_t(v.i))); break;
+            default: out += v.b ? "true" : "false"; break;
+        }
+    }
+    return out + "}}";
+}
 
 const std::string& Animator::currentStateName() const {
     const Compiled* g = sync();
@@ -198,7 +238,15 @@ void Animator::resolveBindings(const Compiled& g, int state) {
     }
 }
 
+void Animator::traceState(const Compiled& g, int state, const char* phase) const {
+    Runtime& rt = runtime();
+    if (!rt.trace().enabled()) return;
+    rt.trace().record("anim_state", {{"object", object().path()}, {"state", g.states[size_t(state)].name},
+                                     {"phase", std::string(phase)}});
+}
+
 bool Animator::enter(const Compiled& g, int state, const Ref<Animator>& self) {
+    traceState(g, state, "enter");
     current_ = state;
     time_ = 0;
     stepFrom_ = 0;
@@ -214,6 +262,7 @@ bool Animator::enter(const Compiled& g, int state, const Ref<Animator>& self) {
 
 bool Animator::exit(const Compiled& g, const Ref<Animator>& self) {
     if (current_ < 0) return true;
+    traceState(g, current_, "exit");
     return callBehaviours(g, current_, kExit, self);
 }
 

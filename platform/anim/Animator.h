@@ -80,9 +80,14 @@ public:
     // Enabled, active and playing a graph.
     bool running() const { return running_; }
 
+    // The current state, its normalised time and every parameter, for the state dump.
+    std::string dumpState() const override;
+
 private:
     friend class AnimatorSystem;
     using Compiled = detail::CompiledAnimGraph;
+    void traceParam(std::string_view name, const char* kind, Value value) const;
+    void traceState(const Compiled& g, int state, const char* phase) const;
 
     // One animation step of dt seconds of game time.
     void advance(float dt);

@@ -456,11 +456,16 @@ public:
             return ctx.templateRoot->find(path);
         }
         auto slash = path.find('/');
-        std::string head = path.substr(0, slash);
-        for (SceneObject* r : ctx.roots) {
-            if (r->name() != head) continue;
-            if (slash == std::string::npos) return r;
-            if (SceneObject* f = r->find(path.substr(slash + 1))) return f;
+        const PathSegment head = PathSegment::parse(std::string_view(path).substr(0, slash));
+        if (head.index >= 0) {
+            if (SceneObject* r = head.pick(ctx.roots))
+                return slash == std::string::npos ? r : r->find(std::string_view(path).substr(slash + 1));
+        } else {
+            for (SceneObject* r : ctx.roots) {
+                if (r->name() != head.name) continue;
+                if (slash == std::string::npos) return r;
+                if (SceneObject* f = r->find(path.substr(slash + 1))) return f;
+            }
         }
         // Objects already in the scene (those that survive loads).
         return ctx.rt.findByPath(path);

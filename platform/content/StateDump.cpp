@@ -87,6 +87,7 @@ ordered_json objectJson(const SceneObject& o) {
         for (const FieldInfo& f : c->type().fields)
             fields[f.name] = fieldJson(*f.type, f.access(static_cast<void*>(const_cast<Component*>(c))));
         cj["fields"] = fields;
+        if (std::string extra = c->dumpState(); !extra.empty()) cj["state"] = ordered_json::parse(extra, nullptr, false);
         comps.push_back(cj);
     }
     j["components"] = comps;
@@ -101,7 +102,7 @@ ordered_json objectJson(const SceneObject& o) {
 
 std::string dumpObject(const SceneObject& o) { return objectJson(o).dump(2); }
 
-std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& prefs) {
+std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& prefs, int indent) {
     ordered_json j;
     j["t"] = float(rt.time());
     j["frame"] = rt.frameCount();
@@ -120,7 +121,7 @@ std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& pref
     for (const SceneObject* r : rt.roots())
         if (!r->destroyPending()) objs.push_back(objectJson(*r));
     j["objects"] = objs;
-    return j.dump(2) + "\n";
+    return j.dump(indent) + "\n";
 }
 
 }  // namespace sf

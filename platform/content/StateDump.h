@@ -15,7 +15,8 @@ struct DumpPreference {
     float floatValue = 0;
 };
 
-std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& prefs);
+// indent < 0: one line (the JSON-lines form of --dump-at).
+std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& prefs, int indent = 2);
 // One object and its subtree, in the dump's format (the inspector uses it too).
 std::string dumpObject(const SceneObject& o);
 

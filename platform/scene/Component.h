@@ -13,6 +13,7 @@
 //   onDestroyed()    once, when destroyed (only if onCreated ran)
 // The runtime keeps one dense list per hook and never calls a hook a type does not declare.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/scene/Ref.h"
@@ -61,6 +62,11 @@ public:
     void cancelInvoke();
 
     template <class T> T* getComponent() const;
+
+    // Run-time state that the reflected fields do not show (an animator's state and
+    // parameters, a button's listeners added by code), as the text of a JSON object, or empty.
+    // The state dump lists it under "state".
+    virtual std::string dumpState() const { return {}; }
 
 private:
     friend class Runtime;

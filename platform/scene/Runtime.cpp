@@ -133,9 +133,15 @@ size_t Runtime::objectCount() const { return owned_.size(); }
 
 SceneObject* Runtime::findByPath(std::string_view path) const {
     auto slash = path.find('/');
-    std::string_view head = path.substr(0, slash);
+    const PathSegment head = PathSegment::parse(path.substr(0, slash));
+    if (head.index >= 0) {
+        SceneObject* r = head.pick(roots_);
+        if (!r || slash == std::string_view::npos) return r;
+        return r->find(path.substr(slash + 1));
+    }
+    // No index: the first root of that name that holds the rest of the path.
     for (SceneObject* r : roots_) {
-        if (r->name_ != head || r->destroyPending_) continue;
+        if (r->name_ != head.name || r->destroyPending_) continue;
         if (slash == std::string_view::npos) return r;
         if (SceneObject* f = r->find(path.substr(slash + 1))) return f;
     }

@@ -15,6 +15,12 @@ SceneObject::~SceneObject() {
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (runtime_->trace().enabled() && !isTemplate_) {
+        // Objects being built by the content loader are not in the scene yet: not traced.
+        const SceneObject* root = this;
+        while (root->parent_) root = root->parent_;
+        if (root->inScene_) runtime_->trace().record("active", {{"object", path()}, {"active", active}});
+    }
     refreshActive(parent_ ? parent_->activeInHierarchy_ : inScene_);
 }
 
@@ -130,6 +136,30 @@ SceneObject* SceneObject::root() {
     return r;
 }
 
+PathSegment PathSegment::parse(std::string_view part) {
+    PathSegment s{part, -1};
+    if (part.size() < 3 || part.back() != ']') return s;
+    const size_t open = part.rfind('[');
+    if (open == std::string_view::npos || open == 0 || open + 2 > part.size() - 1) return s;
+    int index = 0;
+    for (size_t i = open + 1; i + 1 < part.size(); ++i) {
+        const char ch = part[i];
+        if (ch < '0' || ch > '9' || index > 100000000) return s;
+        index = index * 10 + (ch - '0');
+    }
+    return {part.substr(0, open), index};
+}
+
+SceneObject* PathSegment::pick(const std::vector<SceneObject*>& siblings) const {
+    int seen = 0;
+    for (SceneObject* c : siblings) {
+        if (c->name() != name || c->destroyPending()) continue;
+        if (index < 0 || seen == index) return c;
+        ++seen;
+    }
+    return nullptr;
+}
+
 SceneObject* SceneObject::find(std::string_view path) const {
     const SceneObject* cur = this;
     while (!path.empty()) {
@@ -137,16 +167,7 @@ SceneObject* SceneObject::find(std::string_view path) const {
         std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         if (part.empty() || part == ".") continue;
-        const SceneObject* next = nullptr;
-        if (part == "..") {
-            next = cur->parent_;
-        } else {
-            for (SceneObject* c : cur->children_)
-                if (c->name_ == part && !c->destroyPending_) {
-                    next = c;
-                    break;
-                }
-        }
+        const SceneObject* next = part == ".." ? cur->parent_ : PathSegment::parse(part).pick(cur->children_);
         if (!next) return nullptr;
         cur = next;
     }
@@ -159,9 +180,22 @@ bool SceneObject::isChildOf(const SceneObject* ancestor) const {
     return false;
 }
 
+std::string SceneObject::segment() const {
+    const std::vector<SceneObject*>* siblings = parent_ ? &parent_->children_ : inScene_ ? &runtime_->roots() : nullptr;
+    if (!siblings) return name_;
+    int index = -1, count = 0;
+    for (const SceneObject* s : *siblings) {
+        if (s->name_ != name_ || s->destroyPending_) continue;
+        if (s == this) index = count;
+        ++count;
+    }
+    if (count < 2 || index < 0) return name_;
+    return name_ + "[" + std::to_string(index) + "]";
+}
+
 std::string SceneObject::path() const {
-    std::string p = name_;
-    for (SceneObject* a = parent_; a; a = a->parent_) p = a->name_ + "/" + p;
+    std::string p = segment();
+    for (SceneObject* a = parent_; a; a = a->parent_) p = a->segment() + "/" + p;
     return p;
 }
 

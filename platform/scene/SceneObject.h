@@ -4,6 +4,7 @@
 // SceneObject& only within a call.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -14,6 +15,18 @@ namespace sf {
 
 class Runtime;
 class Component;
+
+class SceneObject;
+
+// One part of an object path: "Name" (the first of that name) or "Name[k]" (the k-th of that
+// name among the siblings, from 0).
+struct PathSegment {
+    std::string_view name;
+    int index = -1;  // -1: no index given
+    static PathSegment parse(std::string_view part);
+    // The object this part names among `siblings` (destroyed ones skipped), or nullptr.
+    SceneObject* pick(const std::vector<SceneObject*>& siblings) const;
+};
 
 class SceneObject final : public Object {
 public:
@@ -73,11 +86,16 @@ public:
     int siblingIndex() const;
     void setSiblingIndex(int index);
     SceneObject* root();
-    // Child by path of names relative to this object ("Hands/Slot1").
+    // Child by path of names relative to this object ("Hands/Slot1", "Row[2]/Label").
     SceneObject* find(std::string_view path) const;
     bool isChildOf(const SceneObject* ancestor) const;
-    // "Root/Child/Grandchild"
+    // "Root/Child/Grandchild". An object with same-named siblings gets its index among them,
+    // counted from 0 in sibling order: "SellerCustomer[1]/Model". An object without such
+    // siblings keeps its plain name, so the path of one object can change as others of its
+    // name come and go.
     std::string path() const;
+    // This object's own part of its path: "Name" or "Name[k]".
+    std::string segment() const;
 
     // --- components ------------------------------------------------------------------------
     template <class T> T* addComponent();

@@ -81,7 +81,7 @@ bool GameSession::open() {
 
 bool GameSession::openScene(int buildIndex) { return runtime_->openSceneNow(buildIndex); }
 
-std::string GameSession::stateDump() const {
+std::string GameSession::stateDump(int indent) const {
     std::vector<DumpPreference> prefs;
     for (const PreferenceEntry& e : prefs_->entries()) {
         DumpPreference d;
@@ -91,7 +91,7 @@ std::string GameSession::stateDump() const {
         d.floatValue = e.floatValue;
         prefs.push_back(d);
     }
-    return dumpState(*runtime_, prefs);
+    return dumpState(*runtime_, prefs, indent);
 }
 
 }  // namespace sf

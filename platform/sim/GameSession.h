@@ -46,7 +46,8 @@ public:
     Runtime& runtime() { return *runtime_; }
     ContentLibrary& content() { return *content_; }
     PreferenceStore& prefs() { return *prefs_; }
-    std::string stateDump() const;
+    // indent < 0: one line.
+    std::string stateDump(int indent = 2) const;
 
 private:
     SessionOptions options_;

@@ -1,5 +1,6 @@
 #include "platform/sim/Simulation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -32,6 +33,18 @@ int Simulation::setup() {
     }
     // The scene's own faults have been printed as one line.
     if (!session_->openScene(scene)) return 2;
+    if (!options_.dumpAt.empty()) {
+        std::sort(options_.dumpAt.begin(), options_.dumpAt.end());
+        if (options_.dumpFile.empty()) {
+            std::fprintf(stderr, "--dump-at needs --dump FILE\n");
+            return 2;
+        }
+        dumpLines_.reset(std::fopen(options_.dumpFile.c_str(), "wb"));
+        if (!dumpLines_) {
+            std::fprintf(stderr, "cannot write the dump file %s\n", options_.dumpFile.c_str());
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -43,6 +56,14 @@ void Simulation::step() {
     if (beforeFrame) beforeFrame(*this);
     rt.frame(dt);
     if (afterFrame) afterFrame(*this);
+    // A dump at T follows the frame on which a run of --seconds T would end.
+    while (dumpLines_ && nextDump_ < options_.dumpAt.size() &&
+           rt.frameCount() >= uint64_t(std::llround(options_.dumpAt[nextDump_] * options_.fps))) {
+        ++nextDump_;
+        const std::string line = session_->stateDump(-1);
+        if (std::fwrite(line.data(), 1, line.size(), dumpLines_.get()) != line.size() || std::fflush(dumpLines_.get()) != 0)
+            dumpFailed_ = true;
+    }
 }
 
 int Simulation::run() {
@@ -57,6 +78,15 @@ int Simulation::runFrames() {
         // A scene the run opened (the boot's level, a level button) was bad content: its one
         // line has been printed, and the run ends with the bad-content status.
         if (contentFaulted()) return 2;
+    }
+    return finish();
+}
+
+int Simulation::finish() {
+    if (dumpLines_) {
+        const bool ok = !dumpFailed_ && std::fclose(dumpLines_.release()) == 0;
+        if (!ok) std::fprintf(stderr, "cannot write the dump file %s\n", options_.dumpFile.c_str());
+        return ok ? 0 : 1;
     }
     if (!options_.dumpFile.empty() && !writeDump()) return 1;
     return 0;

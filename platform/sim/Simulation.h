@@ -1,7 +1,10 @@
 #pragma once
 // The headless runner: runs the game at a fixed frame duration for a span of game time, as
 // fast as the machine allows, replaying an input script and writing a trace and a dump.
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "platform/sim/GameSession.h"
@@ -16,6 +19,9 @@ struct SimOptions {
     int fps = 60;
     std::string inputFile;
     std::string dumpFile;
+    // Game times at which to dump: dumpFile then holds one line per time (JSON lines), each
+    // the state after the frame a run of --seconds T ends on, and no final dump.
+    std::vector<double> dumpAt;
 };
 
 class Simulation {
@@ -33,6 +39,8 @@ public:
     bool writeDump() const;
     // Whether a scene opened during the run was bad content (already reported).
     bool contentFaulted() const { return session_ && session_->content().faults() > 0; }
+    // After the last frame: the final dump, or closes the --dump-at lines. The exit status.
+    int finish();
 
     GameSession& session() { return *session_; }
     Runtime& runtime() { return session_->runtime(); }
@@ -46,6 +54,9 @@ private:
     std::unique_ptr<GameSession> session_;
     InputScript script_;
     bool hasScript_ = false;
+    size_t nextDump_ = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> dumpLines_{nullptr, &std::fclose};
+    bool dumpFailed_ = false;
 };
 
 }  // namespace sf

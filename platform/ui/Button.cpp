@@ -24,10 +24,22 @@ void Button::onDeactivated() {
     if (Image* img = target()) img->setTint({1, 1, 1, 1});
 }
 
-int Button::addListener(std::function<void()> fn) {
+int Button::addListener(std::function<void()> fn, std::string label) {
     int id = nextListenerId_++;
-    listeners_.push_back({id, std::move(fn)});
+    listeners_.push_back({id, std::move(fn), std::move(label)});
     return id;
+}
+
+std::string Button::dumpState() const {
+    std::string out = "{\"listeners\": [";
+    bool first = true;
+    for (const Listener& l : listeners_) {
+        if (!l.fn) continue;
+        out += first ? "" : ", ";
+        first = false;
+        out += "{\"id\": " + std::to_string(l.id) + ", \"label\": " + valueToJson(Value(l.label)) + "}";
+    }
+    return out + "]}";
 }
 
 bool Button::removeListener(int id) {

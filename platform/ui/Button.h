@@ -10,6 +10,7 @@
 // A button that is not interactable still covers what is beneath it: a press on it reaches no
 // element behind, but goes on to an ancestor that takes presses (a scroll view still scrolls).
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -34,7 +35,8 @@ public:
     // Run-time click listeners; ids are never reused. Removing during a click takes effect at
     // once (a removed listener is not called later in that click); one added during a click
     // is first called on the next click.
-    int addListener(std::function<void()> fn);
+    // `label` names the handler in the state dump ("MachineUpgradeUIOpener.BuyUpgradeSpeed").
+    int addListener(std::function<void()> fn, std::string label = {});
     bool removeListener(int id);
     // Drops every listener added by code; the designer-wired onClick calls stay.
     void removeAllRuntimeListeners();
@@ -45,6 +47,8 @@ public:
     bool click();
     bool canClick() const { return interactable && isActiveAndEnabled(); }
     bool pressed() const { return pressed_ && over_; }
+    // The listeners added by code, for the state dump: [{"id", "label"}].
+    std::string dumpState() const override;
     // The multiplier for the current state.
     Color currentTint() const;
     // Sets the target graphic's tint (each layout).
@@ -62,6 +66,7 @@ private:
     struct Listener {
         int id;
         std::function<void()> fn;  // empty once removed during a click
+        std::string label;
     };
     Image* target() const;
     void compactListeners();

@@ -1,0 +1,119 @@
+// The designer's tools on the shipped content: animator states and parameters in the trace
+// and the dump, dumps at several times from one run, indexed paths for same-named objects that
+// an input script can name, activation changes in the trace and run-time click handlers in the
+// dump.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string binary() {
+    const char* bin = std::getenv("SF_BINARY_DIR");
+    return std::string(bin ? bin : ".") + "/app/shopfloor/shopfloor";
+}
+
+int sim(const std::string& args) { return std::system((binary() + " sim --autoplay " + args + " > /dev/null").c_str()); }
+
+std::vector<json> lines(const std::string& text) {
+    std::vector<json> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) out.push_back(json::parse(l));
+    return out;
+}
+
+const json* child(const json& o, const std::string& name, int index = 0) {
+    for (const json& c : o["children"])
+        if (c["name"] == name && index-- == 0) return &c;
+    return nullptr;
+}
+const json* root(const json& dump, const std::string& name, int index = 0) {
+    for (const json& r : dump["objects"])
+        if (r["name"] == name && index-- == 0) return &r;
+    return nullptr;
+}
+const json* componentOf(const json* o, const std::string& type) {
+    if (o)
+        for (const json& c : (*o)["components"])
+            if (c["type"] == type) return &c;
+    return nullptr;
+}
+
+TEST(DesignerTools, AMachineCycleShowsItsAnimatorInTheTraceAndTheDump) {
+    sf::test::TempDir dir;
+    ASSERT_EQ(sim("--seconds 30 --trace " + dir.at("t.jsonl") + " --dump " + dir.at("d.json")), 0);
+    const auto trace = lines(dir.read("t.jsonl"));
+    int64_t workFrame = -1, paramFrame = -2, exitIdleFrame = -3;
+    for (const json& l : trace) {
+        if (l["kind"] == "anim_state" && l["object"] == "Washer/Model" && workFrame < 0) {
+            if (l["state"] == "Idle" && l["phase"] == "exit") exitIdleFrame = l["frame"];
+            if (l["state"] == "Work" && l["phase"] == "enter") workFrame = l["frame"];
+        }
+        if (l["kind"] == "anim_param" && l["object"] == "Washer/Model" && l["name"] == "isWalking" && l["value"] == true &&
+            paramFrame < 0)
+            paramFrame = l["frame"];
+    }
+    ASSERT_GE(workFrame, 0) << "the washer never worked";
+    EXPECT_EQ(paramFrame, workFrame);     // the parameter that starts the cycle ...
+    EXPECT_EQ(exitIdleFrame, workFrame);  // ... and the state it leaves, in the same frame
+
+    const json dump = json::parse(dir.read("d.json"));
+    const json* animator = componentOf(root(dump, "Washer") ? child(*root(dump, "Washer"), "Model") : nullptr, "Animator");
+    ASSERT_NE(animator, nullptr);
+    ASSERT_TRUE(animator->contains("state"));
+    EXPECT_TRUE((*animator)["state"]["state"] == "Idle" || (*animator)["state"]["state"] == "Work");
+    EXPECT_TRUE((*animator)["state"]["parameters"].contains("isWalking"));
+
+    // The buying spot's slider shows and hides through game code: traced as activation.
+    int shown = 0;
+    for (const json& l : trace) shown += l["kind"] == "active" && l["object"] == "ReceiveDesk/BuySpot/BuySlider" && l["active"] == true;
+    EXPECT_GT(shown, 0);
+    // A click handler added by code is listed on its button.
+    const json* boot = root(dump, "Boot");
+    const json* close = boot ? child(*boot, "Canvas") : nullptr;
+    for (const char* name : {"Debug", "DebugMenu", "CloseDebugPanel", "CloseButton"}) close = close ? child(*close, name) : nullptr;
+    const json* button = componentOf(close, "Button");
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ((*button)["state"]["listeners"].size(), 1u);
+    EXPECT_EQ((*button)["state"]["listeners"][0]["label"], "DebugController.CloseDebug");
+}
+
+TEST(DesignerTools, DumpsAtSeveralTimesEqualTheDumpsOfSeparateRuns) {
+    sf::test::TempDir dir;
+    ASSERT_EQ(sim("--seconds 12 --dump-at 3,7.5,12 --dump " + dir.at("at.jsonl")), 0);
+    const auto at = lines(dir.read("at.jsonl"));
+    ASSERT_EQ(at.size(), 3u);
+    const char* times[] = {"3", "7.5", "12"};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(sim(std::string("--seconds ") + times[i] + " --dump " + dir.at("one.json")), 0);
+        EXPECT_EQ(at[i], json::parse(dir.read("one.json"))) << "at " << times[i];
+    }
+    EXPECT_NE(sim("--seconds 1 --dump-at 1,x --dump " + dir.at("bad.jsonl")), 0);
+}
+
+TEST(DesignerTools, IndexedPathsFromTheTraceNameOneObjectInAnInputScript) {
+    sf::test::TempDir dir;
+    ASSERT_EQ(sim("--seconds 20 --trace " + dir.at("t.jsonl")), 0);
+    bool indexed = false;
+    for (const json& l : lines(dir.read("t.jsonl")))
+        if (l["kind"] == "spawn" && l["object"].get<std::string>().rfind("SellerCustomer[1]", 0) == 0) indexed = true;
+    ASSERT_TRUE(indexed) << "the second seller is traced as SellerCustomer[1]";
+    dir.write("in.json", R"([{"t": 19.5, "call": {"object": "SellerCustomer[1]", "operation": "SetActive", "argument": false}}])");
+    ASSERT_EQ(sim("--seconds 20 --input " + dir.at("in.json") + " --dump " + dir.at("d.json")), 0);
+    const json dump = json::parse(dir.read("d.json"));
+    ASSERT_NE(root(dump, "SellerCustomer", 1), nullptr);
+    EXPECT_TRUE((*root(dump, "SellerCustomer", 0))["active"].get<bool>());
+    EXPECT_FALSE((*root(dump, "SellerCustomer", 1))["active"].get<bool>());
+}
+
+}  // namespace
