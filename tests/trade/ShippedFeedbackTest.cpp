@@ -91,6 +91,14 @@ TEST_F(ShippedFeedback, AnUpgradePurchasePlaysAPooledSparkleAtItsButton) {
     EXPECT_GT(quadsUnder(copies.back().get()), 0);
     runFor(1.5);
     EXPECT_FALSE(copies.back()->activeInHierarchy()) << "back in its pool";
+
+    // The next shop's pool serves its own stations.
+    game::Managers::UIManager::Instance->NextLevel();
+    runFor(1.0);
+    ASSERT_EQ(rt().activeSceneIndex(), 3);
+    get<UpgradeCharacterSystem>("CharacterUpgrade")->SpeedUpgrade();
+    auto& next = PoolSystem::instance->poolDictionary["sparkle"];
+    EXPECT_EQ(std::count_if(next.begin(), next.end(), [](const Ref<SceneObject>& c) { return c && c->activeInHierarchy(); }), 1);
 }
 
 TEST_F(ShippedFeedback, ABoughtZonePlaysThePooledSparkleWhereItIsSeen) {
