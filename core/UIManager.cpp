@@ -1,5 +1,9 @@
 #include "core/UIManager.h"
 
+#include <algorithm>
+
+#include "core/SavedValue.h"
+
 #include <string>
 
 #include "core/Events.h"
@@ -78,6 +82,13 @@ void UIManager::describe(TypeBuilder<UIManager>& t) {
 
 int UIManager::levelSceneFor(int counter, int n, int loopStart, bool random) {
     if (n <= 0) return 0;
+    bool looping = loopStart > 0 && loopStart < n;
+    // A counter that would name the boot scene itself (0) or no scene (negative, from a
+    // damaged save) maps into the looping range as a wrapped one does.
+    if (counter <= 0 && looping) {
+        int span = n - loopStart;
+        return loopStart + int(((int64_t(counter) % span) + span) % span);
+    }
     if (counter < 0) counter = 0;
     if (counter < n) return counter;  // the saved rule, where it still names a scene
     if (loopStart < 0 || loopStart >= n) return counter % n;  // no looping range to map into
@@ -104,9 +115,11 @@ void UIManager::onCreated() {
     showScore();
     score = prefInt(rt, PrefKeys::Score);
     showScore();
-    currentLevel = prefIntOrCreate(rt, PrefKeys::Level, 2);
+    // Counters from the save within the range the level flow can count in; the boot maps a
+    // counter that names no level scene into the looping range.
+    currentLevel = std::clamp(prefIntOrCreate(rt, PrefKeys::Level, 2), -kMaxLevelCounter, kMaxLevelCounter);
     showLevel();
-    loopCount = prefIntOrCreate(rt, PrefKeys::LoopCount, 0);
+    loopCount = std::clamp(prefIntOrCreate(rt, PrefKeys::LoopCount, 0), 0, kMaxLevelCounter);
     isVibrationEnabled = prefIntOrCreate(rt, PrefKeys::Vibration, 1) == 1;
     isSoundEnabled = prefIntOrCreate(rt, PrefKeys::Sound, 1) == 1;
 }
@@ -172,14 +185,14 @@ void UIManager::showLevel() {
 }
 
 void UIManager::ScoreAdd(int32_t a) {
-    if (a >= 0) a *= scoreMultiplier;
-    score += a;
+    // The wallet holds at the int32 limits instead of wrapping.
+    score = addClamped(score, a >= 0 ? int64_t(a) * scoreMultiplier : int64_t(a));
     setPrefInt(runtime(), PrefKeys::Score, score);
     showScore();
 }
 
 void UIManager::ScoreAddNumeric(int32_t a) {
-    score += a;
+    score = addClamped(score, a);
     setPrefInt(runtime(), PrefKeys::Score, score);
     showScore();
 }
@@ -221,14 +234,14 @@ void UIManager::LevelCompleted() {
     if (levelCompleted) startRoutine(Helper::FadeIn({1, 1, 1}, levelCompleted, fadeInOutDuration));
     Audio::of(rt).play(Sounds::Fanfare, 0.9f);
     setPrefInt(rt, PrefKeys::Score, score);
-    currentLevel += 1;
+    currentLevel = std::min(currentLevel + 1, kMaxLevelCounter);
     setPrefInt(rt, PrefKeys::Level, currentLevel);
 
     // The finish picture: a fresh one on this condition, else the image keeps its sprite.
     int n = rt.sceneCount();
     if (n <= 0) return;
     int b = rt.activeSceneIndex();
-    bool pick = (b % n) == currentLevel + ((loopStartIndex * loopCount) % n) || _randomHappening;
+    bool pick = (b % n) == int64_t(currentLevel) + ((int64_t(loopStartIndex) * loopCount) % n) || _randomHappening;
     if (pick && !finishSprites.empty()) {
         if (Image* img = congratsImage.get()) {
             img->sprite = finishSprites[size_t(rt.random().range(0, int32_t(finishSprites.size())))];
@@ -251,7 +264,7 @@ void UIManager::NextLevel() {
     int b = rt.activeSceneIndex();
     int next;
     if (b + 1 >= n) {
-        loopCount += 1;
+        loopCount = std::min(loopCount + 1, kMaxLevelCounter);
         setPrefInt(rt, PrefKeys::Score, score);
         setPrefInt(rt, PrefKeys::LoopCount, loopCount);
         next = loopStartIndex;

@@ -28,6 +28,9 @@ namespace sf::game::Managers {
 
 class UIManager : public Component {
 public:
+    // Level and loop counters count no further than this (a billion levels), so every sum
+    // and product of them stays inside int32.
+    static constexpr int32_t kMaxLevelCounter = 1000000000;
     static inline Ref<UIManager> Instance;
 
     float fadeInOutDuration = 0.25f;  // seconds per child when a panel is revealed or hidden

@@ -1,4 +1,5 @@
 #include "player/PlayerMovement.h"
+#include "core/SavedValue.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ void PlayerMovement::onCreated() {
     findLinks();
     if (PreferenceStore* prefs = runtime().prefs()) {
         if (!prefs->hasKey(PrefKeys::speedUpgrade)) prefs->setFloat(PrefKeys::speedUpgrade, 0.0f);
-        else upgrade_speed = prefs->getFloat(PrefKeys::speedUpgrade);
+        else upgrade_speed = savedFloat(prefs, PrefKeys::speedUpgrade, 0.0f, kMaxSavedSpeed);
     }
 }
 
@@ -30,7 +31,7 @@ void PlayerMovement::onFirstFrame() {
 }
 
 void PlayerMovement::SpeedUpdated() {
-    if (PreferenceStore* prefs = runtime().prefs()) upgrade_speed = prefs->getFloat(PrefKeys::speedUpgrade);
+    if (PreferenceStore* prefs = runtime().prefs()) upgrade_speed = savedFloat(prefs, PrefKeys::speedUpgrade, 0.0f, kMaxSavedSpeed);
 }
 
 void PlayerMovement::turnTowards(Vec3 direction, float fraction) {

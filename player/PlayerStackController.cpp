@@ -1,4 +1,5 @@
 #include "player/PlayerStackController.h"
+#include "core/SavedValue.h"
 
 #include "core/Events.h"
 #include "core/PrefKeys.h"
@@ -22,7 +23,7 @@ bool PlayerStackController::HasPalet() const {
 
 int32_t PlayerStackController::computeCapacity() const {
     PreferenceStore* prefs = runtime().prefs();
-    const int32_t extra = prefs ? prefs->getInt(PrefKeys::maxCollected) : 0;
+    const int32_t extra = savedInt(prefs, PrefKeys::maxCollected, 0, kMaxSavedLevel);
     return (HasPalet() ? maxStackCountBasePalet : maxStackCountBase) + extra;
 }
 

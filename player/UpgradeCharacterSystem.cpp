@@ -1,4 +1,5 @@
 #include "player/UpgradeCharacterSystem.h"
+#include "core/SavedValue.h"
 
 #include <string>
 
@@ -39,12 +40,12 @@ int32_t UpgradeCharacterSystem::MoneyToBuy(int32_t currentLevel) {
 
 int32_t UpgradeCharacterSystem::SpeedLevel() const {
     PreferenceStore* prefs = runtime().prefs();
-    return prefs ? int32_t(prefs->getFloat(PrefKeys::upgradeSpeed)) : 0;
+    return int32_t(savedFloat(prefs, PrefKeys::upgradeSpeed, 0.0f, float(kMaxSavedLevel)));
 }
 
 int32_t UpgradeCharacterSystem::CapacityLevel() const {
     PreferenceStore* prefs = runtime().prefs();
-    return prefs ? prefs->getInt(PrefKeys::maxCollectedLevel) : 0;
+    return savedInt(prefs, PrefKeys::maxCollectedLevel, 0, kMaxSavedLevel);
 }
 
 int32_t UpgradeCharacterSystem::balance() const {
@@ -130,7 +131,7 @@ void UpgradeCharacterSystem::MaxFollowerCapasityUpgrade() {
     if (!wallet || wallet->ScoreCheck() < MoneyToBuy(c)) return;
     wallet->ScoreAdd(-MoneyToBuy(c));
     prefs->setInt(PrefKeys::maxCollectedLevel, c + 1);
-    prefs->setInt(PrefKeys::maxCollected, prefs->getInt(PrefKeys::maxCollected) + 1);
+    prefs->setInt(PrefKeys::maxCollected, savedInt(prefs, PrefKeys::maxCollected, 0, kMaxSavedLevel) + 1);
     PlayerStackController* stack = _playerStackController.get();
     if (!stack) stack = PlayerStackController::instance.get();
     if (stack) {

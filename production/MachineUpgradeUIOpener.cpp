@@ -1,4 +1,5 @@
 #include "production/MachineUpgradeUIOpener.h"
+#include "core/SavedValue.h"
 
 #include "core/InterfacePoint.h"
 #include "core/PrefKeys.h"
@@ -55,12 +56,12 @@ const MachineUpgradeUIOpener::Keys& MachineUpgradeUIOpener::keys() const {
 
 int32_t MachineUpgradeUIOpener::SpeedLevel() const {
     PreferenceStore* prefs = runtime().prefs();
-    return prefs ? int32_t(prefs->getFloat(keys().speedLevel)) : 0;
+    return int32_t(savedFloat(prefs, keys().speedLevel, 0.0f, float(kMaxSavedLevel)));
 }
 
 int32_t MachineUpgradeUIOpener::CapacityLevel() const {
     PreferenceStore* prefs = runtime().prefs();
-    return prefs ? prefs->getInt(keys().capacityLevel) : 0;
+    return savedInt(prefs, keys().capacityLevel, 0, kMaxSavedLevel);
 }
 
 void MachineUpgradeUIOpener::onCreated() {
@@ -138,7 +139,7 @@ void MachineUpgradeUIOpener::MaxFollowerCapasityUpgrade() {
     if (!wallet || wallet->ScoreCheck() < MoneyToBuy(C)) return;
     wallet->ScoreAdd(-MoneyToBuy(C));
     prefs->setInt(keys().capacityLevel, C + 1);
-    prefs->setInt(keys().capacity, prefs->getInt(keys().capacity) + kCapacityPerLevel);
+    prefs->setInt(keys().capacity, savedInt(prefs, keys().capacity, 0, kMaxSavedLevel) + kCapacityPerLevel);
     const int32_t now = CapacityLevel();
     showNumber(Level_TxtCapasity.get(), now);
     showBar(levelBarCapacity.get(), now);

@@ -1,4 +1,5 @@
 #include "workers/AIStakeController.h"
+#include "core/SavedValue.h"
 
 #include "core/PrefKeys.h"
 #include "platform/store/PreferenceStore.h"
@@ -13,7 +14,7 @@ void AIStakeController::onFirstFrame() {
 
 void AIStakeController::MaxStackCountUpdated() {
     PreferenceStore* prefs = runtime().prefs();
-    maxStackCount = maxStackCountBase + (prefs ? prefs->getInt(PrefKeys::maxCollectedAI) : 0);
+    maxStackCount = maxStackCountBase + savedInt(prefs, PrefKeys::maxCollectedAI, 0, kMaxSavedLevel);
 }
 
 SceneObject* AIStakeController::WorkerSlot(int index) const {

@@ -100,7 +100,9 @@ ordered_json objectJson(const SceneObject& o) {
 
 }  // namespace
 
-std::string dumpObject(const SceneObject& o) { return objectJson(o).dump(2); }
+// Keys and names are any bytes; the dump is UTF-8, so a byte sequence that is not UTF-8 shows
+// as U+FFFD there (the save and the trace keep the bytes).
+std::string dumpObject(const SceneObject& o) { return objectJson(o).dump(2, ' ', false, ordered_json::error_handler_t::replace); }
 
 std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& prefs, int indent) {
     ordered_json j;
@@ -121,7 +123,7 @@ std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& pref
     for (const SceneObject* r : rt.roots())
         if (!r->destroyPending()) objs.push_back(objectJson(*r));
     j["objects"] = objs;
-    return j.dump(indent) + "\n";
+    return j.dump(indent, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace sf

@@ -88,6 +88,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::openFile(const std::string& pa
         note = "Cannot open save file " + path + " (" + e.what() + "); " + kNotSaved + ".";
         store = inMemory();
     }
+    if (!store->isPersistent()) store->notOpened_ = true;
     if (message)
         *message = note;
     else if (!note.empty())
@@ -216,5 +217,11 @@ std::vector<PreferenceEntry> PreferenceStore::entries() const {
 void PreferenceStore::setObserver(Observer observer) { observer_ = std::move(observer); }
 
 bool PreferenceStore::isPersistent() const { return file_ != nullptr; }
+
+std::string_view PreferenceStore::problem() const {
+    if (notOpened_) return "Progress is not being saved: the save file cannot be used (details in the log)";
+    if (writeFailureReported_) return "Progress is not being saved: writing the save file failed (details in the log)";
+    return {};
+}
 
 }  // namespace sf

@@ -82,6 +82,11 @@ public:
     // failed, so a trace sees every write the game made. Pass {} to remove.
     void setObserver(Observer observer);
 
+    // A line the player must see about the save, or "" when there is none: the save asked
+    // for could not be opened for writing, or a write to it failed, so progress from then on
+    // is kept in memory only. The window shows it.
+    std::string_view problem() const;
+
     // True when sets are written to a file; false for in-memory stores and fallbacks.
     bool isPersistent() const;
     // The file behind the store, empty when in memory.
@@ -111,6 +116,7 @@ private:
     Observer observer_;
     PreferenceEntry observed_;  // reused for observer calls so a set does not allocate
     bool writeFailureReported_ = false;
+    bool notOpened_ = false;  // a save was asked for and this store fell back to memory
     int groupDepth_ = 0;
     bool groupOpen_ = false;  // the file has an open transaction
 };

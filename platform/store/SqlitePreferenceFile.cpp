@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -53,21 +57,58 @@ constexpr const char* kWalSettingsSql = "PRAGMA synchronous=NORMAL; PRAGMA wal_a
 
 using OpenStatus = SqlitePreferenceFile::OpenStatus;
 
+// Only what may pass leaves the file where it is: another copy holding it, permissions, the
+// disk or memory. Every other failure while reading an existing file ("file is not a
+// database", "unsupported file format", a malformed schema, ...) means the file is damaged.
 OpenStatus classify(int rc) {
     switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-        return OpenStatus::Corrupt;
-    default:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_AUTH:
+    case SQLITE_INTERRUPT:
         return OpenStatus::Unavailable;
+    default:
+        return OpenStatus::Corrupt;
     }
 }
 
-std::string oneLine(std::string s) {
-    for (char& c : s)
-        if (c == '\n' || c == '\r') c = ' ';
-    return s;
+// One printable line: SQLite's messages may quote names read from a damaged file, so every
+// byte outside printable ASCII is shown escaped, and the text is cut at 200 bytes.
+std::string oneLine(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (out.size() >= 200) {
+            out += "...";
+            break;
+        }
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The one table of a save, as SQLite keeps its text in the schema.
+constexpr const char* kCreateTableSql =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+
+// A stored REAL as a float; beyond the float range it becomes the infinity of its sign (as
+// the hardware would round it), never an undefined conversion.
+float toFloat(double d) {
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    if (d > kMax) return std::numeric_limits<float>::infinity();
+    if (d < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
 }
 
 // Owns a statement for the duration of one open step.
@@ -132,8 +173,23 @@ public:
         if (!isEmpty(empty)) return false;
         if (empty && !(exec(kPageSizeSql, "setting the page size") && useWal() && createTableIfStillEmpty()))
             return false;
-        return checkSchema() && checkIntegrity() && load(entries) && useWal();
+        return checkSchema() && checkIntegrity() && load(entries) && useWal() && checkWritable();
     }
+
+    // A save whose header marks it as written by a newer format opens and reads, but every
+    // write fails: found here by one write that is rolled back, so a play is never lost at quit.
+    bool checkWritable() {
+        // Rewriting the format version (the same value) inside a transaction that is rolled
+        // back touches the header page without changing the file.
+        const std::string probe = "BEGIN IMMEDIATE; PRAGMA user_version=" + std::to_string(kFormatVersion);
+        int rc = sqlite3_exec(db_, probe.c_str(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return exec("ROLLBACK", "releasing the write lock");
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if ((rc & 0xff) == SQLITE_READONLY && writableByPermissions_)
+            return fail(OpenStatus::Corrupt, std::string("cannot be written: ") + sqlite3_errmsg(db_));
+        return sqlFail(rc, "taking the write lock");
+    }
+    bool writableByPermissions_ = true;
 
     bool useWal() {
         std::string mode;
@@ -150,9 +206,7 @@ public:
         bool empty = false;
         bool ok = isEmpty(empty);
         if (ok && empty) {
-            const std::string sql =
-                "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
-                "PRAGMA user_version=" + std::to_string(kFormatVersion);
+            const std::string sql = std::string(kCreateTableSql) + ";PRAGMA user_version=" + std::to_string(kFormatVersion);
             ok = exec(sql.c_str(), "creating the preference table");
         }
         if (ok) return exec("COMMIT", "committing the new table");
@@ -190,7 +244,28 @@ public:
         }
         if (rc != SQLITE_DONE) return sqlFail(rc, "reading the schema");
         if (count != 3) return fail(OpenStatus::Corrupt, "not a preference save (no preference table)");
-        return true;
+        return checkSchemaObjects();
+    }
+
+    // The table exactly as created, and nothing else: a trigger, view, index or second table
+    // (which could delete or rewrite rows behind every write) makes the file no save.
+    bool checkSchemaObjects() {
+        Statement s;
+        if (!prepare("SELECT type, name, sql FROM sqlite_schema", s, "reading the schema")) return false;
+        int rc;
+        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+            auto text = [&](int col) {
+                const unsigned char* t = sqlite3_column_text(s.stmt, col);
+                return std::string(t ? reinterpret_cast<const char*>(t) : "");
+            };
+            const std::string type = text(0), name = text(1), sql = text(2);
+            const bool table = type == "table" && name == "prefs" && sql == kCreateTableSql;
+            const bool keyIndex = type == "index" && name.rfind("sqlite_autoindex_prefs_", 0) == 0 &&
+                                  sqlite3_column_type(s.stmt, 2) == SQLITE_NULL;
+            if (!table && !keyIndex)
+                return fail(OpenStatus::Corrupt, "not a preference save (unexpected " + type + " \"" + name + "\")");
+        }
+        return rc == SQLITE_DONE || sqlFail(rc, "reading the schema");
     }
 
     bool checkIntegrity() {
@@ -221,7 +296,7 @@ public:
                 if (valueType == SQLITE_NULL)
                     e.floatValue = std::numeric_limits<float>::quiet_NaN();
                 else if (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)
-                    e.floatValue = static_cast<float>(sqlite3_column_double(s.stmt, 2));
+                    e.floatValue = toFloat(sqlite3_column_double(s.stmt, 2));
                 else
                     return fail(OpenStatus::Corrupt, "bad float value in the preference table");
             } else {
@@ -247,6 +322,16 @@ void bindKey(sqlite3_stmt* stmt, std::string_view key) {
 
 SqlitePreferenceFile::OpenResult SqlitePreferenceFile::open(const std::string& path) {
     OpenResult result;
+    // Reading a save in WAL mode creates its -wal and -shm files; a save that is then left
+    // untouched (damaged, or not usable now) must not gain them.
+    std::error_code ec;
+    const bool hadWal = std::filesystem::exists(std::filesystem::symlink_status(path + "-wal", ec));
+    const bool hadShm = std::filesystem::exists(std::filesystem::symlink_status(path + "-shm", ec));
+    auto dropNewSideFiles = [&] {
+        std::error_code e2;
+        if (!hadWal && std::filesystem::file_size(path + "-wal", e2) == 0 && !e2) std::filesystem::remove(path + "-wal", e2);
+        if (!hadShm) std::filesystem::remove(path + "-shm", e2);
+    };
     sqlite3* db = nullptr;
     // NOMUTEX: the store is single-threaded, so skip SQLite's per-call connection mutex.
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -263,6 +348,7 @@ SqlitePreferenceFile::OpenResult SqlitePreferenceFile::open(const std::string& p
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     Opener op(db);
+    op.writableByPermissions_ = ::access(path.c_str(), W_OK) == 0;
     Statement setInt, setFloat;
     if (sqlite3_db_readonly(db, "main") == 1) {
         op.fail(OpenStatus::Unavailable, "the file is read-only");
@@ -284,6 +370,7 @@ SqlitePreferenceFile::OpenResult SqlitePreferenceFile::open(const std::string& p
         sqlite3_finalize(setFloat.stmt);
         setInt.stmt = setFloat.stmt = nullptr;
         sqlite3_close(db);
+        dropNewSideFiles();
         return result;
     }
     // Our own save: closing may now fold the WAL back into the main file and remove it.

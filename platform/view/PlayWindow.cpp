@@ -141,6 +141,7 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
     int fps = paceFor(rt.targetFrameRate());
     window.setTargetFps(fps);
     bool screenshotDone = o.screenshotAt < 0;
+    std::string_view shownProblem;
     bool wasPaused = false;
     double pauseCpu = 0;
     Clock::time_point pauseStart{};
@@ -225,6 +226,10 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         }
 
         view.setJoystick(overlays.joystick(rt, feed.joystick(0.09f * viewSize.x), viewSize));
+        if (const std::string_view problem = session.prefs().problem(); problem != shownProblem) {
+            shownProblem = problem;
+            view.setNotice(std::string(problem));
+        }
         overlays.beforeDraw(window, renderer, rt);
         view.draw(rt, renderer);
         overlays.afterDraw(window, renderer, rt);

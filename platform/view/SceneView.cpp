@@ -114,6 +114,11 @@ void SceneView::draw(Runtime& rt, render::Renderer& r) {
         r.drawRoundedRect({joystick_.base.x - R, joystick_.base.y - R, 2 * R, 2 * R}, R, {0.1f, 0.1f, 0.12f, 0.28f});
         r.drawRoundedRect({joystick_.knob.x - k, joystick_.knob.y - k, 2 * k, 2 * k}, k, {1, 1, 1, 0.55f});
     }
+    if (!notice_.empty()) {
+        const float px = std::max(14.f, 0.026f * view.x);
+        r.drawQuad({0, 0, view.x, 2.2f * px}, {0.55f, 0.08f, 0.06f, 0.9f});
+        r.drawText(notice_, {0.5f * view.x, 0.6f * px}, px, {1, 1, 1, 1}, render::TextAlign{render::HAlign::Center});
+    }
     r.end();
 }
 

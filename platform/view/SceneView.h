@@ -80,6 +80,9 @@ public:
     void setOverlayDrawer(OverlayDrawer* d) { overlay_ = d; }
     void setJoystick(const JoystickOverlay& j) { joystick_ = j; }
     const JoystickOverlay& joystick() const { return joystick_; }
+    // One line the player must see (a save that cannot be written), drawn on a dark band at
+    // the top of the view over everything else; empty for none.
+    void setNotice(std::string text) { notice_ = std::move(text); }
 
     render::DirectionalLight light;
     Color clearColor{0.78f, 0.84f, 0.90f};
@@ -100,6 +103,7 @@ private:
     ParticleProvider* particles_ = nullptr;
     OverlayDrawer* overlay_ = nullptr;
     JoystickOverlay joystick_;
+    std::string notice_;
     render::Camera lastCamera_;
 };
 

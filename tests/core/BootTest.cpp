@@ -78,6 +78,9 @@ TEST(Boot, ACounterPastTheLastSceneMapsIntoTheLoopingRangeInPlayOrder) {
         {5, 5, 2, true, 2},                                             // random, 5 % 5 = boot: mapped
         {9, 4, 3, false, 3},                                            // a one-scene loop
         {1, 4, 2, false, 1},                                            // below the loop: as saved
+        // From a damaged save: the boot itself or no scene at all maps as a wrapped counter.
+        {0, 4, 2, false, 2}, {-1, 4, 2, false, 3}, {-2, 4, 2, false, 2},
+        {INT32_MIN, 4, 2, false, 2}, {INT32_MAX, 4, 2, false, 3}, {0, 4, 2, true, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UIManager::levelSceneFor(c.counter, c.n, c.loopStart, c.random), c.expected)
@@ -91,6 +94,38 @@ TEST(Boot, ACounterPastTheLastSceneMapsIntoTheLoopingRangeInPlayOrder) {
     w.runFor(0.1);
     EXPECT_EQ(w.rt().activeSceneIndex(), 2);
     EXPECT_EQ(labelText(w, "Boot/Canvas/Level"), "Level 5");
+}
+
+// Counters and the balance from a save the game never wrote: the boot never opens itself, the
+// label and the next level do not overflow, and the wallet holds at the int32 limits.
+TEST(Boot, SaveValuesOutsideWhatTheGameCountsAreReadThroughItsRange) {
+    struct Case {
+        int32_t level;
+        int scene;
+        const char* label;
+    } cases[] = {{-1, 3, "Level 0"}, {0, 2, "Level 1"}, {INT32_MIN, 2, "Level -999999999"},
+                 {INT32_MAX, 2, "Level 1000000001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        test::BootWorld w;  // 4 scenes, loop from 2
+        w.start("prefs.db");
+        w.sim->session().prefs().setInt("Level", c.level);
+        w.sim->session().prefs().setInt("Score", INT32_MAX - 5);
+        w.start("prefs.db");
+        w.runFor(3.2);
+        EXPECT_EQ(w.rt().activeSceneIndex(), c.scene);
+        EXPECT_EQ(labelText(w, "Boot/Canvas/Level"), c.label);
+        UISecondManager* wallet = UISecondManager::instance.get();
+        ASSERT_NE(wallet, nullptr);
+        wallet->ScoreAdd(10);
+        EXPECT_EQ(wallet->ScoreCheck(), INT32_MAX);
+        UIManager::Instance->LevelCompleted();
+        EXPECT_LE(w.sim->session().prefs().getInt("Level"), UIManager::kMaxLevelCounter);
+        w.sim->session().prefs().setInt("Score", INT32_MIN + 5);
+        UIManager::Instance->score = INT32_MIN + 5;
+        wallet->ScoreAdd(-10);
+        EXPECT_EQ(wallet->ScoreCheck(), INT32_MIN);
+    }
 }
 
 TEST(Wallet, IncomeIsMultipliedSpendingIsExactAndTheStoreIsTheTruth) {

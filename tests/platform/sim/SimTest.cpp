@@ -124,6 +124,21 @@ TEST(Sim, ABadSceneReachedDuringTheRunIsExitStatusTwo) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "scenes/b.json: /objects/0/components/0/count: expected an integer\n");
 }
 
+// Save keys are any bytes; the dump (UTF-8 JSON) shows a key that is not UTF-8 with U+FFFD
+// instead of aborting the run.
+TEST(Sim, DumpOfASaveKeyThatIsNotUtf8) {
+    sf::test::registerTestTypes();
+    TempDir d;
+    writeRollerContent(d);
+    SimOptions o;
+    o.session.contentDir = d.at("content");
+    Simulation sim(o);
+    ASSERT_EQ(sim.setup(), 0);
+    sim.session().prefs().setInt(std::string("k\xff\xfe", 3), 7);
+    const std::string dump = sim.session().stateDump();
+    EXPECT_NE(dump.find("\"k\xef\xbf\xbd\xef\xbf\xbd\""), std::string::npos) << dump.substr(0, 300);
+}
+
 // The shipped command: validate on a folder with one broken file prints one line naming the
 // file and the JSON pointer, with exit status 2.
 TEST(Sim, ValidateCommandReportsOneLine) {

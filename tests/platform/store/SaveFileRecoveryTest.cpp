@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -52,6 +53,19 @@ std::string randomBytes(size_t n, unsigned seed) {
     std::string bytes(n, '\0');
     for (char& c : bytes) c = static_cast<char>(rng() & 0xff);
     return bytes;
+}
+
+void overwrite(const std::string& path, size_t at, const std::string& bytes) {
+    makeValidSave(path, 30);
+    std::string b = test::readBytes(path);
+    b.replace(at, bytes.size(), bytes);
+    test::writeBytes(path, b);
+}
+void invertByte(const std::string& path, size_t at) {
+    makeValidSave(path, 30);
+    std::string b = test::readBytes(path);
+    b[at] = static_cast<char>(~b[at]);
+    test::writeBytes(path, b);
 }
 
 bool isSideFile(const std::string& name) {
@@ -152,6 +166,29 @@ TEST(SaveFileRecovery, BadFileIsMovedAsideAndAFreshSaveStarts) {
              makeValidSave(p, 3);
              RawDb(p).exec("INSERT INTO prefs VALUES('text', 1, 'abc')");
          }},
+        // Header damage: the schema format byte ("unsupported file format"), the write
+        // version byte (the file opens and reads but refuses every write), random bytes.
+        {"schema format byte inverted", [](const std::string& p) { invertByte(p, 47); }},
+        {"write version byte inverted", [](const std::string& p) { invertByte(p, 18); }},
+        {"random header bytes 16-80", [](const std::string& p) { overwrite(p, 16, randomBytes(64, 11)); }},
+        {"random header bytes 28-92", [](const std::string& p) { overwrite(p, 28, randomBytes(64, 12)); }},
+        {"random header bytes 36-100", [](const std::string& p) { overwrite(p, 36, randomBytes(64, 13)); }},
+        // A trigger that deletes what every write puts in: the table is right, the schema is not.
+        {"table with a trigger",
+         [](const std::string& p) {
+             makeValidSave(p, 3);
+             RawDb(p).exec("CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
+         }},
+        {"table with a second table beside it",
+         [](const std::string& p) {
+             makeValidSave(p, 3);
+             RawDb(p).exec("CREATE TABLE extra(x)");
+         }},
+        {"names with raw bytes in the schema",
+         [](const std::string& p) {
+             makeValidSave(p, 3);
+             RawDb(p).exec("CREATE VIEW \"v\x1b[31m\xff\" AS SELECT 1");
+         }},
     };
     for (const BadSave& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +198,7 @@ TEST(SaveFileRecovery, BadFileIsMovedAsideAndAFreshSaveStarts) {
         if (testing::Test::HasFatalFailure()) return;
         const std::string original = test::readBytes(path);
         const bool hadWal = std::filesystem::exists(path + "-wal");
+        const bool hadShm = std::filesystem::exists(path + "-shm");
         const std::string originalWal = hadWal ? test::readBytes(path + "-wal") : "";
 
         const std::string message = openExpectingFreshSave(path);
@@ -169,11 +207,16 @@ TEST(SaveFileRecovery, BadFileIsMovedAsideAndAFreshSaveStarts) {
         ASSERT_EQ(moved.size(), 1u);
         // Opening must not have written to the bad file or its log before moving them.
         EXPECT_TRUE(test::readBytes(moved[0]) == original) << "moved file must keep its bytes";
-        // (Reading a WAL-mode file may leave an empty log behind; that is all it may add.)
-        EXPECT_TRUE(test::readBytes(moved[0] + "-wal") == originalWal);
+        // Nor added a log or shared-memory file of its own.
+        EXPECT_EQ(std::filesystem::exists(moved[0] + "-wal"), hadWal);
+        if (hadWal) {
+            EXPECT_TRUE(test::readBytes(moved[0] + "-wal") == originalWal);
+        }
+        EXPECT_EQ(std::filesystem::exists(moved[0] + "-shm"), hadShm);
         EXPECT_NE(message.find(path), std::string::npos) << message;
         EXPECT_NE(message.find("moved it to " + moved[0]), std::string::npos) << message;
-        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        // One printable line, whatever bytes the damaged file holds.
+        for (char ch : message) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << message;
     }
 }
 
@@ -228,6 +271,27 @@ TEST(SaveFileRecovery, UncreatableFolderFallsBackToMemory) {
     EXPECT_EQ(test::readBytes(dir.file("blocker")), "a file where the save folder should be");
 }
 
+// A save that is fine but closed to writing by its permissions is left as it is, gains no
+// side files, and the player is told that this play is not saved.
+TEST(SaveFileRecovery, ReadOnlySaveIsLeftUntouchedAndThePlayerIsTold) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    test::TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    makeValidSave(path, 3);
+    const std::string original = test::readBytes(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    std::string message;
+    auto s = PreferenceStore::openFile(path, &message);
+    EXPECT_FALSE(s->isPersistent());
+    EXPECT_NE(message.find("left untouched"), std::string::npos) << message;
+    EXPECT_FALSE(s->problem().empty());
+    s.reset();
+    EXPECT_TRUE(movedSaves(dir).empty());
+    EXPECT_TRUE(test::readBytes(path) == original);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+}
+
 TEST(SaveFileRecovery, SecondGameOnTheSameSaveRunsInMemoryAndLeavesItAlone) {
     test::TempDir dir;
     const std::string path = dir.file("prefs.db");
@@ -240,6 +304,9 @@ TEST(SaveFileRecovery, SecondGameOnTheSameSaveRunsInMemoryAndLeavesItAlone) {
     EXPECT_FALSE(second->isPersistent());
     EXPECT_NE(message.find("left untouched"), std::string::npos) << message;
     EXPECT_TRUE(movedSaves(dir).empty());
+    // The player is told (the window shows this line); the first game has nothing to tell.
+    EXPECT_FALSE(second->problem().empty());
+    EXPECT_TRUE(first->problem().empty());
     second->setInt("day", 100);  // in memory only
     first->setInt("cash", 5);    // the first game keeps saving
     first.reset();
@@ -288,6 +355,7 @@ TEST(SaveFileRecovery, FailedWriteIsReportedOnceAndTheGameKeepsItsValue) {
         EXPECT_NE(log.find(path), std::string::npos) << log;
         EXPECT_EQ(s->getInt("day"), 2);
         EXPECT_EQ(s->getFloat("cash"), 5.0f);
+        EXPECT_FALSE(s->problem().empty());
     }
     // The file still holds day=1, so setting 2 again must be written, not skipped.
     s->setInt("day", 2);
