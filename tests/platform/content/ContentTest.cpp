@@ -125,6 +125,8 @@ TEST(Content, FaultsNameTheFileAndPointer) {
          "templates/t.json", "/type"},
         {"bad operation", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onPoke": [{"target": "A", "operation": "Jump"}]}]}]})",
          "scenes/s.json", "/objects/0/components/0/onPoke/0"},
+        {"event target missing", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onPoke": [{"target": "A/Lid", "operation": "SetActive", "argument": false}]}]}]})",
+         "scenes/s.json", "/objects/0/components/0/onPoke/0"},
         {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", "scenes/s.json", "/objects/0/colour"},
         {"fault in a child", R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}, {"name": "D", "tag": 3}]}]})",
          "scenes/s.json", "/objects/1/children/1/tag"},
