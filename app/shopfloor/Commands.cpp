@@ -40,9 +40,11 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::v
         } else if (a == "--fps") {
             if (!number(d) || d <= 0) return false;
             o.fps = int(d);
+            o.fpsGiven = true;
         } else if (a == "--seed") {
             if (!number(d)) return false;
             o.session.seed = uint64_t(d);
+            o.seedGiven = true;
         } else if (a == "--scene") {
             if (!number(d) || d < 0) return false;
             o.scene = int(d);

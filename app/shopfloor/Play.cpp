@@ -51,6 +51,12 @@ int runPlay(const std::vector<std::string>& args) {
             p.screenshotFile = rest[++i];
         } else if (a == "--quit-after") {
             if (!readSeconds(rest, i, p.quitAfter)) return 2;
+        } else if (a == "--record") {
+            if (i + 1 >= rest.size()) {
+                std::fprintf(stderr, "option --record needs a file\n");
+                return 2;
+            }
+            p.recordFile = rest[++i];
         } else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;

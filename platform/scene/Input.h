@@ -28,6 +28,12 @@ struct InputState {
     std::vector<PointerEvent> pointerEvents;
     // Clicks on a button object by path (the input script); set by the interface toolkit.
     std::function<bool(SceneObject& button)> clickHandler;
+    // Hands this frame's pointer events to the interface before the frame runs, as the
+    // window does; set by the interface toolkit.
+    std::function<void()> dispatchPointers;
+    // The screen's size in pixels (the window's view; the reference 1080 x 1920 headless),
+    // for pointer steps of the input script.
+    Vec2 screenSize{1080, 1920};
 };
 
 }  // namespace sf

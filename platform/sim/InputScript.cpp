@@ -36,7 +36,26 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
     } catch (const json::exception& e) {
         throw ContentError(file, "", std::string("syntax error: ") + e.what());
     }
-    if (!j.is_array()) throw ContentError(file, "", "expected an array of steps");
+    // A recorded script is {"seed": N, "fps": F, "steps": [...]}; a written one is the list.
+    std::string base;
+    if (j.is_object()) {
+        for (auto& [k, v] : j.items()) {
+            if (k == "seed") {
+                if (!v.is_number_unsigned()) throw ContentError(file, "/seed", "expected a whole number from 0");
+                s.seed_ = v.get<uint64_t>();
+            } else if (k == "fps") {
+                if (!v.is_number_unsigned() || v.get<uint64_t>() < 1 || v.get<uint64_t>() > 1000)
+                    throw ContentError(file, "/fps", "expected a whole number from 1 to 1000");
+                s.fps_ = int(v.get<uint64_t>());
+            } else if (k != "steps") {
+                throw ContentError(file, "/" + k, "unknown key \"" + k + "\"");
+            }
+        }
+        if (!j.contains("steps")) throw ContentError(file, "/steps", "missing the list of steps");
+        j = json(j["steps"]);
+        base = "/steps";
+    }
+    if (!j.is_array()) throw ContentError(file, base, "expected an array of steps");
     // Times, stick values, positions and arguments: finite and within a million.
     constexpr double kLimit = 1e6;
     auto num = [&](const json& v, const std::string& p) {
@@ -51,7 +70,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
     };
     for (size_t i = 0; i < j.size(); ++i) {
         const json& st = j[i];
-        std::string p = "/" + std::to_string(i);
+        std::string p = base + "/" + std::to_string(i);
         if (!st.is_object()) throw ContentError(file, p, "expected a step object");
         InputStep step;
         step.pointer = p;
@@ -94,11 +113,17 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
                     else if (a.is_string()) step.argument = a.get<std::string>();
                     else if (!a.is_null()) throw ContentError(file, kp + "/argument", "expected a number, boolean or string");
                 }
+            } else if (k == "press" || k == "drag" || k == "release") {
+                step.kind = InputStep::Kind::Pointer;
+                step.pointerPhase = k == "press" ? PointerPhase::Down : k == "drag" ? PointerPhase::Drag : PointerPhase::Up;
+                if (!v.is_array() || v.size() != 2) throw ContentError(file, kp, "expected a canvas point [x, y]");
+                step.point = Vec2{float(num(v[0], kp + "/0")), float(num(v[1], kp + "/1"))};
             } else {
                 throw ContentError(file, kp, "unknown step kind \"" + k + "\"");
             }
         }
-        if (kinds != 1) throw ContentError(file, p, "a step has exactly one of stick, click, place, call");
+        if (kinds != 1)
+            throw ContentError(file, p, "a step has exactly one of stick, click, place, call, press, drag, release");
         s.steps_.push_back(std::move(step));
     }
     std::stable_sort(s.steps_.begin(), s.steps_.end(), [](auto& a, auto& b) { return a.t < b.t; });
@@ -136,6 +161,44 @@ bool callOperation(Runtime& rt, const std::string& target, const std::string& op
     return false;
 }
 
+Vec2 canvasToScreen(Vec2 canvasPoint, Vec2 screenPixels) {
+    const float scale = screenPixels.x / kScriptCanvas.x;
+    return {canvasPoint.x * scale, screenPixels.y - canvasPoint.y * scale};
+}
+
+Vec2 screenToCanvas(Vec2 screenPoint, Vec2 screenPixels) {
+    const float scale = screenPixels.x / kScriptCanvas.x;
+    return {screenPoint.x / scale, (screenPixels.y - screenPoint.y) / scale};
+}
+
+namespace {
+const char* phaseName(PointerPhase p) { return p == PointerPhase::Down ? "press" : p == PointerPhase::Drag ? "drag" : "release"; }
+}  // namespace
+
+std::string InputScript::stepJson(const InputStep& s) {
+    json j;
+    j["t"] = s.t;
+    switch (s.kind) {
+        case InputStep::Kind::Stick:
+            j["stick"] = s.stick ? json::array({s.stick->x, s.stick->y}) : json(nullptr);
+            break;
+        case InputStep::Kind::Click: j["click"] = s.object; break;
+        case InputStep::Kind::Place:
+            j["place"] = {{"object", s.object}, {"position", json::array({s.position.x, s.position.y, s.position.z})}};
+            break;
+        case InputStep::Kind::Call: {
+            json c = {{"object", s.object}, {"operation", s.operation}};
+            if (!isNone(s.argument)) c["argument"] = json::parse(valueToJson(s.argument));
+            j["call"] = c;
+            break;
+        }
+        case InputStep::Kind::Pointer:
+            j[phaseName(s.pointerPhase)] = json::array({s.point.x, s.point.y});
+            break;
+    }
+    return j.dump();
+}
+
 void InputScript::apply(Runtime& rt) {
     while (next_ < steps_.size() && steps_[next_].t <= rt.time() + 1e-6) {
         const InputStep& s = steps_[next_++];
@@ -159,6 +222,14 @@ void InputScript::apply(Runtime& rt) {
                 SceneObject* o = rt.findByPath(s.object);
                 if (!o) { complain("no object at \"" + s.object + "\""); break; }
                 o->setPosition(s.position);
+                break;
+            }
+            case InputStep::Kind::Pointer: {
+                const Vec2 screen = canvasToScreen(s.point, rt.input().screenSize);
+                rt.input().pointerEvents.push_back({s.pointerPhase, screen, 0});
+                if (rt.trace().enabled())
+                    rt.trace().record("input", {{"pointer", std::string(phaseName(s.pointerPhase))},
+                                                {"position", Value(Vec3{s.point.x, s.point.y, 0})}});
                 break;
             }
             case InputStep::Kind::Call: {

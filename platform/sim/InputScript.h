@@ -12,14 +12,23 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "platform/scene/Input.h"
 #include "platform/scene/Value.h"
 
 namespace sf {
 
 class Runtime;
 
+// Pointer steps name points of the reference canvas, 1080 units wide and 1920 high, x from
+// the left edge and y down from the top edge (as in a screenshot); the screen maps them
+// through the canvas's match-width scale, so the same script presses the same place in the
+// headless run and in a window of any size.
+inline constexpr Vec2 kScriptCanvas{1080, 1920};
+Vec2 canvasToScreen(Vec2 canvasPoint, Vec2 screenPixels);  // screen pixels, origin bottom-left
+Vec2 screenToCanvas(Vec2 screenPoint, Vec2 screenPixels);
+
 struct InputStep {
-    enum class Kind { Stick, Click, Place, Call };
+    enum class Kind { Stick, Click, Place, Call, Pointer };
     double t = 0;
     Kind kind = Kind::Stick;
     std::optional<Vec2> stick;  // empty: released
@@ -27,6 +36,8 @@ struct InputStep {
     Vec3 position;
     std::string operation;
     Value argument;
+    PointerPhase pointerPhase = PointerPhase::Down;  // press / drag / release
+    Vec2 point;                 // canvas point of a pointer step
     std::string pointer;        // JSON pointer of the step, for messages
 };
 
@@ -41,8 +52,17 @@ public:
     void apply(Runtime& rt);
     bool finished() const { return next_ >= steps_.size(); }
     const std::vector<InputStep>& steps() const { return steps_; }
+    // Steps applied so far (the first `appliedCount()` of steps()).
+    size_t appliedCount() const { return next_; }
+    // The seed and frame rate a recorded script was made with, when it says.
+    std::optional<uint64_t> seed() const { return seed_; }
+    std::optional<int> fps() const { return fps_; }
+    // One step as the script's JSON (one line).
+    static std::string stepJson(const InputStep& step);
 
 private:
+    std::optional<uint64_t> seed_;
+    std::optional<int> fps_;
     std::vector<InputStep> steps_;
     size_t next_ = 0;
     std::string file_;

@@ -22,6 +22,9 @@ int Simulation::setup() {
             std::fprintf(stderr, "%s\n", e.what());
             return 2;
         }
+        // A recorded script replays with the seed and frame rate it was made with.
+        if (script_.seed() && !options_.seedGiven) options_.session.seed = *script_.seed();
+        if (script_.fps() && !options_.fpsGiven) options_.fps = *script_.fps();
     }
     session_ = std::make_unique<GameSession>(options_.session);
     if (!session_->open()) return 2;
@@ -54,6 +57,8 @@ void Simulation::step() {
     // Steps whose time has been reached by the end of the last frame take effect in this one.
     if (hasScript_) script_.apply(rt);
     if (beforeFrame) beforeFrame(*this);
+    // Presses reach buttons before game code reads the frame's input, as in the window.
+    if (rt.input().dispatchPointers) rt.input().dispatchPointers();
     rt.frame(dt);
     if (afterFrame) afterFrame(*this);
     // A dump at T follows the frame on which a run of --seconds T would end.

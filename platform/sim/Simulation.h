@@ -22,6 +22,10 @@ struct SimOptions {
     // Game times at which to dump: dumpFile then holds one line per time (JSON lines), each
     // the state after the frame a run of --seconds T ends on, and no final dump.
     std::vector<double> dumpAt;
+    // Set when the command line named them: a recorded script's seed and frame rate apply
+    // otherwise.
+    bool seedGiven = false;
+    bool fpsGiven = false;
 };
 
 class Simulation {

@@ -22,10 +22,17 @@ bool clickButton(SceneObject& obj) {
 }
 }  // namespace
 
-UiSystem::UiSystem(Runtime& rt) : rt_(rt) { rt_.input().clickHandler = &clickButton; }
+UiSystem::UiSystem(Runtime& rt) : rt_(rt) {
+    rt_.input().clickHandler = &clickButton;
+    // Through the runtime, which owns the input state: the system may go first.
+    rt_.input().dispatchPointers = [&rt = rt_] {
+        if (UiSystem* ui = rt.system<UiSystem>()) ui->dispatchPointerEvents();
+    };
+}
 
 void UiSystem::setScreenSize(Vec2 pixels) {
     screen_ = {std::max(pixels.x, 1.f), std::max(pixels.y, 1.f)};
+    rt_.input().screenSize = screen_;
 }
 
 // --- input ------------------------------------------------------------------------------------

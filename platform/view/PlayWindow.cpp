@@ -7,6 +7,7 @@
 
 #include "platform/content/ContentError.h"
 #include "platform/render/Renderer.h"
+#include "platform/sim/InputRecorder.h"
 #include "platform/sim/InputScript.h"
 #include "platform/render/Window.h"
 #include "platform/audio/Audio.h"
@@ -72,7 +73,29 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
     // whose session does not register them (registration is idempotent).
     registerUiTypes();
     registerWorldServicesTypes();
-    GameSession session(o.sim.session);
+    // The input script replays in the window as in the headless run, with the seed and frame
+    // rate a recorded one was made with.
+    InputScript script;
+    bool hasScript = false;
+    SessionOptions sessionOptions = o.sim.session;
+    int stepFps = o.sim.fps;
+    if (!o.sim.inputFile.empty()) {
+        try {
+            script = InputScript::load(o.sim.inputFile);
+            hasScript = true;
+        } catch (const ContentError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            exitCode = 2;
+            return PlayStatus::Done;
+        }
+        if (script.seed() && !o.sim.seedGiven) sessionOptions.seed = *script.seed();
+        if (script.fps() && !o.sim.fpsGiven) stepFps = *script.fps();
+    }
+    // Recording runs on fixed steps too, so that the headless replay meets the same frames.
+    std::unique_ptr<InputRecorder> recorder;
+    if (!o.recordFile.empty()) recorder = std::make_unique<InputRecorder>();
+    const bool fixedSteps = hasScript || recorder;
+    GameSession session(sessionOptions);
     if (!session.open()) {
         exitCode = 2;
         return PlayStatus::Done;
@@ -91,19 +114,6 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         return PlayStatus::Done;
     }
     Runtime& rt = session.runtime();
-    // The input script replays in the window as in the headless run.
-    InputScript script;
-    bool hasScript = false;
-    if (!o.sim.inputFile.empty()) {
-        try {
-            script = InputScript::load(o.sim.inputFile);
-            hasScript = true;
-        } catch (const ContentError& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            exitCode = 2;
-            return PlayStatus::Done;
-        }
-    }
     bool handedOver = !o.beforeFrame;
     // The session normally brings its interface system; a build that does not wire one in
     // still gets a working interface in the window.
@@ -194,7 +204,7 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         const double realDt = std::chrono::duration<double>(now - last).count();
         // A script replays on the headless run's fixed steps, one per drawn frame, so that the
         // window and `sim` see the same inputs at the same frames.
-        const float dt = hasScript ? 1.0f / float(o.sim.fps) : clampFrameTime(realDt);
+        const float dt = fixedSteps ? 1.0f / float(stepFps) : clampFrameTime(realDt);
         last = now;
         rumble.poll(realDt);
         feed.updateStick(rt.input());
@@ -208,6 +218,7 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
             // Presses reach buttons before game code reads the frame's input.
             ui->dispatchPointerEvents();
         }
+        if (recorder) recorder->capture(rt, hasScript ? &script : nullptr);
         rt.frame(dt);
         if (!handedOver && o.afterFrame) o.afterFrame(rt);
 
@@ -248,6 +259,7 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         window.swap();
         if (o.quitAfter >= 0 && rt.time() >= o.quitAfter) break;
     }
+    if (recorder && !recorder->write(o.recordFile, sessionOptions.seed, stepFps)) exitCode = 1;
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     if (frames > 0 && wall > 0)
         std::fprintf(stderr, "%ld frames in %.1f s: %.2f ms of work per frame (at most %.2f), %.0f%% of one core\n",

@@ -14,6 +14,7 @@ struct PlayOptions {
     double screenshotAt = -1;      // game seconds; < 0: none
     std::string screenshotFile;
     double quitAfter = -1;         // game seconds; < 0: until the player quits
+    std::string recordFile;        // writes what drove the run as an input script (--record)
     int width = 540, height = 960; // window pixels; the view keeps this aspect
     bool startHidden = false;
     // Called before and after each game step (autoplay hooks in here). beforeFrame runs after

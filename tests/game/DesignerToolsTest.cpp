@@ -116,4 +116,23 @@ TEST(DesignerTools, IndexedPathsFromTheTraceNameOneObjectInAnInputScript) {
     EXPECT_FALSE((*root(dump, "SellerCustomer", 1))["active"].get<bool>());
 }
 
+// A finger's press, drag and release on the reference canvas works the on-screen joystick:
+// the player walks up the screen while the finger is held, and stops when it lifts.
+TEST(DesignerTools, PointerStepsDriveTheJoystickLikeAFinger) {
+    sf::test::TempDir dir;
+    dir.write("in.json", R"([{"t": 4, "press": [540, 1500]}, {"t": 4.1, "drag": [540, 1300]},
+        {"t": 4.2, "drag": [540, 1200]}, {"t": 6, "release": [540, 1200]}])");
+    auto playerAt = [&](const std::string& input) {
+        const std::string cmd = binary() + " sim --seconds 7 " + input + " --dump " + dir.at("d.json") + " > /dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        const json dump = json::parse(dir.read("d.json"));
+        const json* p = root(dump, "Player");
+        return p ? (*p)["position"] : json();
+    };
+    const json still = playerAt(""), walked = playerAt("--input " + dir.at("in.json"));
+    ASSERT_TRUE(still.is_array() && walked.is_array());
+    EXPECT_GT(walked[2].get<double>() - still[2].get<double>(), 3.0);  // up the screen is +z
+    EXPECT_NEAR(walked[0].get<double>(), still[0].get<double>(), 0.5);
+}
+
 }  // namespace

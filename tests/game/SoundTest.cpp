@@ -127,7 +127,7 @@ float windowPeak(sf::test::TempDir& dir, bool soundOn) {
     }
     const std::string raw = dir.at("out.raw");
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw +
-                            " XDG_DATA_HOME=" + dir.at("data") + " xvfb-run -a -s '-screen 0 1280x1024x24' " + binary() +
+                            " XDG_DATA_HOME=" + dir.at("data") + " xvfb-run -a -n 160 -s '-screen 0 1280x1024x24' " + binary() +
                             " play --prefs " + dir.at("prefs.db") + " --quit-after 2 > /dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0 || !std::filesystem::exists(raw)) return -1;
     const std::string bytes = dir.read("out.raw");

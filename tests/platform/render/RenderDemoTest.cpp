@@ -81,7 +81,7 @@ TEST(RenderDemo, ScreenshotShowsSceneTextAndPanels) {
     int rc = -1;
     if (std::string xvfb = findProgram("xvfb-run"); !xvfb.empty()) {
         how = "xvfb-run";
-        rc = run(env + "'" + xvfb + "' -a -s '-screen 0 1280x1024x24'" + args);
+        rc = run(env + "'" + xvfb + "' -a -n 140 -s '-screen 0 1280x1024x24'" + args);
     }
     if (rc != 0) {
         // No X server: SDL's offscreen driver renders through EGL without one.

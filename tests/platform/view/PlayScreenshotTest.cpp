@@ -60,7 +60,7 @@ TEST(PlayScreenshot, SceneAndInterfaceAppear) {
     std::string tried;
     int rc = -1;
     if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
-        rc = std::system(("xvfb-run -a -s '-screen 0 1280x1024x24' env " + exe + args).c_str());
+        rc = std::system(("xvfb-run -a -n 120 -s '-screen 0 1280x1024x24' env " + exe + args).c_str());
         tried += "xvfb-run: " + std::to_string(rc) + "; ";
     }
     if (!std::filesystem::exists(out)) {

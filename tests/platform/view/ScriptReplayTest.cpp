@@ -43,7 +43,7 @@ TEST(ScriptReplay, TheWindowReplaysAScriptAsTheHeadlessRunDoes) {
     std::string tried;
     int rc = -1;
     if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
-        rc = std::system(("xvfb-run -a -s '-screen 0 1280x1024x24' env " + play).c_str());
+        rc = std::system(("xvfb-run -a -n 180 -s '-screen 0 1280x1024x24' env " + play).c_str());
         tried += "xvfb-run: " + std::to_string(rc) + "; ";
     }
     if (!std::filesystem::exists(dir.at("play.jsonl"))) {
@@ -63,6 +63,44 @@ TEST(ScriptReplay, TheWindowReplaysAScriptAsTheHeadlessRunDoes) {
     EXPECT_GE(count(headless, "\"phase\": \"enter\""), 1);
     EXPECT_GE(count(headless, "MaterialStackedEvent"), 3);
     EXPECT_EQ(window, headless);
+}
+
+// `play --record` writes what drove the window (here a script's stick, press, drag and release
+// and a call) as a script with the run's seed; `sim --input` of that recording writes the
+// window's trace again, line for line.
+TEST(ScriptReplay, ARecordedWindowSessionReplaysHeadlessWithTheSameTrace) {
+    const std::string src = env("SF_SOURCE_DIR", SF_VIEW_SOURCE_DIR), bin = env("SF_BINARY_DIR", SF_VIEW_BINARY_DIR);
+    const std::string exe = bin + "/app/shopfloor/shopfloor";
+    test::TempDir dir;
+    dir.write("walk.json", R"([{"t": 0.3, "stick": [-0.6, 0.8]}, {"t": 0.9, "press": [540, 1500]},
+        {"t": 1.0, "drag": [560, 1400]}, {"t": 1.2, "release": [560, 1400]}, {"t": 1.55, "stick": null},
+        {"t": 1.6, "call": {"object": "Player", "operation": "SetActive", "argument": true}}])");
+    const std::string content = " --content " + src + "/tests/production/content --scene 0";
+    const std::string play = "ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + dir.at("data") + " " + exe + " play" + content +
+                             " --seed 7 --input " + dir.at("walk.json") + " --record " + dir.at("rec.json") +
+                             " --quit-after 2.2 --prefs " + dir.at("play.db") + " --trace " + dir.at("play.jsonl") + " >/dev/null";
+    int rc = -1;
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
+        rc = std::system(("xvfb-run -a -n 190 -s '-screen 0 1280x1024x24' env " + play).c_str());
+    if (!std::filesystem::exists(dir.at("play.jsonl")))
+        rc = std::system(("env DISPLAY=:sf-offscreen SDL_VIDEODRIVER=offscreen " + play).c_str());
+    if (!std::filesystem::exists(dir.at("play.jsonl"))) GTEST_SKIP() << "no way to open a window here";
+    ASSERT_EQ(rc, 0);
+    const std::string rec = dir.read("rec.json");
+    EXPECT_NE(rec.find("\"seed\": 7"), std::string::npos) << rec;
+    EXPECT_NE(rec.find("\"press\""), std::string::npos) << rec;
+    EXPECT_NE(rec.find("\"call\""), std::string::npos) << rec;
+
+    const std::string sim = exe + " sim" + content + " --input " + dir.at("rec.json") + " --seconds 2.2 --prefs " +
+                            dir.at("sim.db") + " --trace " + dir.at("sim.jsonl");
+    ASSERT_EQ(std::system(sim.c_str()), 0) << sim;
+    std::vector<std::string> window = lines(dir.read("play.jsonl")), headless = lines(dir.read("sim.jsonl"));
+    // The window stops on the first frame at or past 2.2 s; compare the frames both ran.
+    const size_t n = std::min(window.size(), headless.size());
+    ASSERT_GT(n, 20u);
+    window.resize(n);
+    headless.resize(n);
+    EXPECT_EQ(headless, window);
 }
 
 }  // namespace
