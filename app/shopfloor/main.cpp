@@ -2,6 +2,7 @@
 //   shopfloor play [options]       the game in a window (headless simulation without a display)
 //   shopfloor sim [options]        headless run, as fast as the machine allows
 //   shopfloor validate [--content DIR]
+//   shopfloor format [--check] [--content DIR]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/shopfloor/Commands.h"
+#include "app/shopfloor/Format.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ void usage() {
                  "            --input FILE --trace FILE --dump FILE --autoplay --report FILE.json\n"
                  "  play      the same options and --screenshot-at T FILE.png --quit-after T;\n"
                  "            opens a window when a display is present\n"
-                 "  validate  --content DIR: checks every file reachable from the build list\n");
+                 "  validate  --content DIR: checks every file reachable from the build list\n"
+                 "  format    [--check] [--content DIR]: rewrites content files in the one layout\n");
 }
 
 }  // namespace
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
     if (cmd == "sim") return sf::app::runSim(args);
     if (cmd == "play") return sf::app::runPlay(args);
     if (cmd == "validate") return sf::app::runValidate(args);
+    if (cmd == "format") return sf::app::runFormat(args);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         usage();
         return 0;

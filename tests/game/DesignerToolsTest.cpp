@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +135,30 @@ TEST(DesignerTools, PointerStepsDriveTheJoystickLikeAFinger) {
     ASSERT_TRUE(still.is_array() && walked.is_array());
     EXPECT_GT(walked[2].get<double>() - still[2].get<double>(), 3.0);  // up the screen is +z
     EXPECT_NEAR(walked[0].get<double>(), still[0].get<double>(), 0.5);
+}
+
+// `shopfloor format` on a copy of the shipped content: every file keeps every value, a second
+// pass changes nothing, and vectors sit on one line.
+TEST(DesignerTools, FormattingKeepsEveryValueAndIsIdempotent) {
+    const char* src = std::getenv("SF_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    sf::test::TempDir dir;
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(src) / "content", dir.at("content"), fs::copy_options::recursive);
+    std::map<std::string, json> before;
+    for (const auto& e : fs::recursive_directory_iterator(dir.at("content")))
+        if (e.path().extension() == ".json") before[e.path().string()] = json::parse(dir.read(fs::relative(e.path(), dir.dir()).string()));
+    ASSERT_GT(before.size(), 20u);
+    const std::string format = binary() + " format --content " + dir.at("content") + " > /dev/null";
+    ASSERT_EQ(std::system(format.c_str()), 0);
+    for (const auto& [path, value] : before)
+        EXPECT_EQ(json::parse(dir.read(fs::relative(path, dir.dir()).string())), value) << path;
+    EXPECT_EQ(std::system((binary() + " format --check --content " + dir.at("content") + " > /dev/null").c_str()), 0);
+    const std::string money = dir.read("content/templates/trade/money.json");
+    EXPECT_NE(money.find("\"size\": [0.5, 0.04, 0.25]"), std::string::npos) << money;
+    // A file that is not JSON is one line and exit 2.
+    dir.write("content/broken.json", "{\"name\": ");
+    EXPECT_EQ(WEXITSTATUS(std::system((binary() + " format --check --content " + dir.at("content") + " 2> /dev/null").c_str())), 2);
 }
 
 }  // namespace
