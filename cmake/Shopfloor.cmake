@@ -24,11 +24,33 @@ function(sf_add_all_subdirs)
   endforeach()
 endfunction()
 
-# sf_library(NAME SOURCES a.cpp b.cpp LIBS dep1 dep2)
+# sf_library(NAME SOURCES a.cpp b.cpp LIBS dep1 dep2 PRIVATE_LIBS dep3)
+# One static library per folder: the folder's headers are its include interface, so a file
+# can include "platform/scene/Runtime.h" only when its target links sf_scene (directly or
+# through a library that uses it in its own public headers: list those under LIBS, the
+# rest under PRIVATE_LIBS). A new game folder needs only this call in its CMakeLists.txt
+# and its name in the root list.
 function(sf_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  sf_export_folder(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+# sf_export_folder(TARGET PUBLIC|PRIVATE|INTERFACE FOLDER)
+# Makes the headers of FOLDER (and its subfolders) includable by their path from the
+# project root for TARGET (and, unless PRIVATE, for what links it), and nothing else: the
+# build folder holds, per target, a tree of links to the exported folders only.
+function(sf_export_folder target scope folder)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${folder})
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  set(link ${root}/${rel})
+  get_filename_component(parent ${link} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${link})
+    file(CREATE_LINK ${folder} ${link} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
 endfunction()
 
 # sf_test(NAME SOURCES a_test.cpp LIBS sf_scene)
@@ -36,7 +58,9 @@ endfunction()
 function(sf_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # A test may include the helpers of any test folder ("tests/support/TempDir.h",
+  # "tests/trade/TradeSession.h"); the code under test only through LIBS.
+  target_link_libraries(${name} PRIVATE ${A_LIBS} sf_test_support GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -51,5 +75,5 @@ endfunction()
 function(sf_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} sf_test_support benchmark::benchmark Threads::Threads)
 endfunction()

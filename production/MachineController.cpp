@@ -8,7 +8,7 @@
 #include "platform/scene/Runtime.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/tween/TransformTweens.h"
-#include "platform/view/MeshRenderer.h"
+#include "platform/mesh/MeshRenderer.h"
 #include "player/RotateAround.h"
 #include "production/AddMaterialToMachine.h"
 #include "production/GetMaterialFromMachine.h"

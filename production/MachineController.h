@@ -11,7 +11,7 @@
 #include "platform/effects/ParticleEffect.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
-#include "platform/view/MeshRenderer.h"
+#include "platform/mesh/MeshRenderer.h"
 #include "production/StationLinks.h"
 
 namespace sf::game {

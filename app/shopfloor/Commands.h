@@ -7,8 +7,7 @@
 
 namespace sf::app {
 
-// Parses the options shared by sim and play. False (after one line on stderr) on a bad one.
-bool parseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::vector<std::string>* rest = nullptr);
+using sf::parseSimOptions;  // the options shared by sim and play (platform/sim/Simulation.h)
 
 // `--autoplay` and `--report FILE.json` (sim and play); other options are left in `rest`.
 struct AutoplayChoice {

@@ -1,4 +1,5 @@
-// Costs of the runtime core: the per-frame walk, routine resumption and template cloning.
+// Costs of the runtime core: the per-frame walk, hook list upkeep, routine resumption and
+// template cloning.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -30,6 +31,25 @@ struct Part : Component {
         b.field<&Part::weight>("weight");
     }
 };
+
+// Deactivating N listed components in their listing order, then activating them again: the
+// hook lists' removals, which must cost O(1) each, not a compaction of the list per removal.
+void DeactivateAndReactivateListedComponents(benchmark::State& state) {
+    Runtime rt;
+    const int n = int(state.range(0));
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < n; ++i) {
+        objects.push_back(rt.createObject("t"));
+        objects.back()->addComponent<Ticker>();
+    }
+    for (int i = 0; i < 3; ++i) rt.frame(kFrame);
+    for (auto _ : state) {
+        for (SceneObject* o : objects) o->setActive(false);
+        for (SceneObject* o : objects) o->setActive(true);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(DeactivateAndReactivateListedComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 Routine waitOneFrameForever() {
     for (;;) co_await nextFrame();

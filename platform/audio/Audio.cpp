@@ -8,7 +8,7 @@
 #include "platform/audio/SoundEffect.h"
 #include "platform/camera/AudioListener.h"
 #include "platform/content/ContentLibrary.h"
-#include "platform/services/RuntimeService.h"
+#include "platform/scene/RuntimeService.h"
 
 namespace sf {
 

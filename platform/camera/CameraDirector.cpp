@@ -2,7 +2,7 @@
 
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/detail/ActiveList.h"
-#include "platform/services/RuntimeService.h"
+#include "platform/scene/RuntimeService.h"
 
 namespace sf {
 

@@ -1,6 +1,6 @@
 #include "platform/camera/Screen.h"
 
-#include "platform/services/RuntimeService.h"
+#include "platform/scene/RuntimeService.h"
 
 namespace sf {
 

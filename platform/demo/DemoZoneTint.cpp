@@ -1,7 +1,7 @@
 #include "platform/demo/DemoZoneTint.h"
 
 #include "platform/scene/SceneObject.h"
-#include "platform/view/MeshRenderer.h"
+#include "platform/mesh/MeshRenderer.h"
 
 namespace sf {
 

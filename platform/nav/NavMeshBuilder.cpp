@@ -78,9 +78,9 @@ void rasterizeBox(rcContext& ctx, rcHeightfield& hf, const NavBox& box, bool con
     const int smax = static_cast<int>(std::clamp(std::ceil(ymax), float(smin + 1), float(RC_SPAN_MAX_HEIGHT)));
 
     for (int z = z0; z <= z1; ++z) {
-        const float pz = hf.bmin[2] + (z + 0.5f) * cs - f.cz;
+        const float pz = hf.bmin[2] + (float(z) + 0.5f) * cs - f.cz;
         for (int x = x0; x <= x1; ++x) {
-            const float px = hf.bmin[0] + (x + 0.5f) * cs - f.cx;
+            const float px = hf.bmin[0] + (float(x) + 0.5f) * cs - f.cx;
             const float lu = px * f.ux + pz * f.uz;
             const float lv = px * f.vx + pz * f.vz;
             if (std::fabs(lu) > f.hx + padU || std::fabs(lv) > f.hz + padV) continue;

@@ -64,7 +64,7 @@ FontMetrics Font::metrics(int size) {
     if (it != impl_->metrics.end()) return it->second;
     impl_->setSize(size);
     const FT_Size_Metrics& m = impl_->face->size->metrics;
-    FontMetrics fm{std::ceil(m.ascender / 64.f), std::ceil(-m.descender / 64.f), std::round(m.height / 64.f)};
+    FontMetrics fm{std::ceil(float(m.ascender) / 64.f), std::ceil(float(-m.descender) / 64.f), std::round(float(m.height) / 64.f)};
     impl_->metrics.emplace(size, fm);
     return fm;
 }
@@ -78,7 +78,7 @@ const GlyphInfo& Font::glyphMetrics(char32_t cp, int size) {
         FT_UInt index = FT_Get_Char_Index(impl_->face, cp);
         if (FT_Load_Glyph(impl_->face, index, Impl::kLoadFlags) == 0) {
             FT_GlyphSlot g = impl_->face->glyph;
-            it->second.info.advance = std::round(g->advance.x / 64.f);
+            it->second.info.advance = std::round(float(g->advance.x) / 64.f);
         }
     }
     return it->second.info;
@@ -116,7 +116,7 @@ float Font::kerning(char32_t left, char32_t right, int size) {
     FT_Vector k{};
     FT_Get_Kerning(impl_->face, FT_Get_Char_Index(impl_->face, left), FT_Get_Char_Index(impl_->face, right),
                    FT_KERNING_DEFAULT, &k);
-    return std::round(k.x / 64.f);
+    return std::round(float(k.x) / 64.f);
 }
 
 }  // namespace sf::render

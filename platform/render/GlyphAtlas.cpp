@@ -21,7 +21,7 @@ void GlyphAtlas::addBuiltins() {
     const float r = kDiscSize * 0.5f;
     for (int j = 0; j < kDiscSize; ++j)
         for (int i = 0; i < kDiscSize; ++i) {
-            float dx = i + 0.5f - r, dy = j + 0.5f - r;
+            float dx = float(i) + 0.5f - float(r), dy = float(j) + 0.5f - float(r);
             // One pixel of anti-aliased edge.
             float a = std::clamp(r - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
             disc[j * kDiscSize + i] = static_cast<std::uint8_t>(std::lround(a * 255.f));
@@ -84,7 +84,7 @@ void GlyphAtlas::reset() {
 
 Rect GlyphAtlas::uvOf(int x, int y, int w, int h) const {
     float s = static_cast<float>(size_);
-    return {x / s, y / s, w / s, h / s};
+    return {float(x) / s, float(y) / s, float(w) / s, float(h) / s};
 }
 
 void GlyphAtlas::touch(int y0, int y1) {

@@ -75,7 +75,7 @@ void addLathe(MeshData& m, const std::vector<Ring>& rings) {
 // Hemisphere rings of radius 0.5 centred at centreY, polar angle from theta0 to theta1.
 void appendSphereRings(std::vector<Ring>& rings, float centreY, float theta0, float theta1, int steps) {
     for (int i = 0; i <= steps; ++i) {
-        float t = theta0 + (theta1 - theta0) * static_cast<float>(i) / steps;
+        float t = theta0 + (theta1 - theta0) * static_cast<float>(i) / static_cast<float>(steps);
         float c = std::cos(t), s = std::sin(t);
         // Exact zero at the poles keeps the pole test in addLathe reliable.
         float radius = (i == 0 && theta0 == 0.f) || (i == steps && theta1 == kPi) ? 0.f : 0.5f * s;

@@ -532,9 +532,9 @@ Mat4 Renderer::Impl::lightMatrix(float& texelWorld) const {
     float a = dot(c, right), b = dot(c, trueUp);
     c += right * (std::floor(a / texelWorld) * texelWorld - a) + trueUp * (std::floor(b / texelWorld) * texelWorld - b);
     float depth = extent * 4.f;
-    Mat4 view = Mat4::lookAt(c - dir * depth * 0.5f, c, up);
+    Mat4 lightView = Mat4::lookAt(c - dir * depth * 0.5f, c, up);
     Mat4 proj = Mat4::orthographic(-extent, extent, -extent, extent, 0.f, depth);
-    return proj * view;
+    return proj * lightView;
 }
 
 void Renderer::Impl::bindInstances(std::uint32_t first) {

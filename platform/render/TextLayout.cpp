@@ -116,7 +116,7 @@ bool layoutText(Font& font, GlyphAtlas& atlas, std::string_view text, Vec2 posit
                 pen += font.glyphMetrics(cp, size).advance * scale;
             } else {
                 if (g->width > 0 && g->height > 0) {
-                    out.push_back({{pen + g->left * scale, base - g->top * scale, g->width * scale, g->height * scale},
+                    out.push_back({{pen + float(g->left) * scale, base - float(g->top) * scale, float(g->width) * scale, float(g->height) * scale},
                                    g->uv});
                 }
                 pen += g->advance * scale;

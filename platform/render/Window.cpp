@@ -15,10 +15,10 @@ Viewport letterbox(int windowWidth, int windowHeight, float aspect) {
     if (windowWidth <= 0 || windowHeight <= 0) return {};
     if (aspect <= 0) return {0, 0, windowWidth, windowHeight};
     // Rounded to whole pixels, then centred; the remainder goes to the bars.
-    int w = windowWidth, h = static_cast<int>(windowWidth / aspect + 0.5f);
+    int w = windowWidth, h = static_cast<int>(float(windowWidth) / aspect + 0.5f);
     if (h > windowHeight) {
         h = windowHeight;
-        w = static_cast<int>(windowHeight * aspect + 0.5f);
+        w = static_cast<int>(float(windowHeight) * aspect + 0.5f);
         if (w > windowWidth) w = windowWidth;
     }
     return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};

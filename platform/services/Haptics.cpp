@@ -1,6 +1,6 @@
 #include "platform/services/Haptics.h"
 
-#include "platform/services/RuntimeService.h"
+#include "platform/scene/RuntimeService.h"
 
 namespace sf {
 

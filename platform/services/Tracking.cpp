@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "platform/scene/Value.h"
-#include "platform/services/RuntimeService.h"
+#include "platform/scene/RuntimeService.h"
 
 namespace sf {
 

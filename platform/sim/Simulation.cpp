@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace sf {
@@ -105,6 +106,80 @@ bool Simulation::writeDump() const {
     }
     out << session_->stateDump();
     return bool(out);
+}
+
+bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::vector<std::string>* rest) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "option %s needs a value\n", a.c_str());
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto number = [&](double& out) {
+            std::string v;
+            if (!value(v)) return false;
+            char* end = nullptr;
+            out = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end) {
+                std::fprintf(stderr, "option %s needs a number, not \"%s\"\n", a.c_str(), v.c_str());
+                return false;
+            }
+            return true;
+        };
+        double d = 0;
+        if (a == "--seconds") {
+            if (!number(d) || d < 0) return false;
+            o.seconds = d;
+        } else if (a == "--fps") {
+            if (!number(d) || d <= 0) return false;
+            o.fps = int(d);
+            o.fpsGiven = true;
+        } else if (a == "--seed") {
+            if (!number(d)) return false;
+            o.session.seed = uint64_t(d);
+            o.seedGiven = true;
+        } else if (a == "--scene") {
+            if (!number(d) || d < 0) return false;
+            o.scene = int(d);
+        } else if (a == "--content") {
+            if (!value(o.session.contentDir)) return false;
+        } else if (a == "--prefs") {
+            if (!value(o.session.prefsFile)) return false;
+        } else if (a == "--input") {
+            if (!value(o.inputFile)) return false;
+        } else if (a == "--trace") {
+            if (!value(o.session.traceFile)) return false;
+        } else if (a == "--dump") {
+            if (!value(o.dumpFile)) return false;
+        } else if (a == "--dump-at") {
+            std::string list;
+            if (!value(list)) return false;
+            o.dumpAt.clear();
+            for (size_t start = 0; start <= list.size();) {
+                size_t comma = list.find(',', start);
+                if (comma == std::string::npos) comma = list.size();
+                const std::string item = list.substr(start, comma - start);
+                char* end = nullptr;
+                const double t = std::strtod(item.c_str(), &end);
+                if (item.empty() || *end || !std::isfinite(t) || t < 0) {
+                    std::fprintf(stderr, "option --dump-at needs game times like 10,20.5,30, not \"%s\"\n", list.c_str());
+                    return false;
+                }
+                o.dumpAt.push_back(t);
+                start = comma + 1;
+            }
+        } else if (rest) {
+            rest->push_back(a);
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace sf

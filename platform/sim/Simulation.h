@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/sim/GameSession.h"
 #include "platform/sim/InputScript.h"
@@ -27,6 +28,11 @@ struct SimOptions {
     bool seedGiven = false;
     bool fpsGiven = false;
 };
+
+// The headless run's options on a command line (--seconds, --fps, --seed, --scene, --content,
+// --prefs, --input, --trace, --dump). Others go to `rest` when it is given; false (after one
+// line on stderr) on a bad one.
+bool parseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::vector<std::string>* rest = nullptr);
 
 class Simulation {
 public:

@@ -16,7 +16,7 @@
 #include "platform/view/InputFeed.h"
 #include "platform/view/SceneView.h"
 #include "platform/view/ViewOverlays.h"
-#include "platform/view/ViewTypes.h"
+#include "platform/mesh/MeshTypes.h"
 
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiSystem.h"
@@ -68,7 +68,7 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         return PlayStatus::NoWindow;
     }
 
-    registerViewTypes();
+    registerMeshTypes();
     // The window draws these types, so it makes sure content may name them even in a build
     // whose session does not register them (registration is idempotent).
     registerUiTypes();

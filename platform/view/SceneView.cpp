@@ -5,7 +5,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/scene/Runtime.h"
-#include "platform/view/MeshRenderer.h"
+#include "platform/mesh/MeshRenderer.h"
 
 namespace sf {
 

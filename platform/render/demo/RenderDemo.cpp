@@ -26,7 +26,7 @@ struct Scene {
     TextureId belt = 0;
 };
 
-Color rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1.f}; }
+Color rgb(int r, int g, int b) { return {float(r) / 255.f, float(g) / 255.f, float(b) / 255.f, 1.f}; }
 
 TextureId makeChecker(Renderer& r, Color a, Color b, int cells) {
     std::vector<std::uint8_t> px(static_cast<size_t>(cells) * cells * 4);
@@ -74,10 +74,10 @@ void drawScene(Renderer& r, const Scene& s, float time) {
     const Color shelf = rgb(120, 186, 242);
     const Color goods[3] = {rgb(255, 214, 92), rgb(140, 224, 184), rgb(190, 160, 245)};
     for (int i = 0; i < 3; ++i) {
-        float z = 9.f - i * 3.2f;
+        float z = 9.f - float(i) * 3.2f;
         box(r, {-3.9f, 0.75f, z}, {1.4f, 1.5f, 2.6f}, shelf);
         for (int k = 0; k < 3; ++k) {
-            r.drawMesh(Primitive::Sphere, Mat4::trs({-3.9f, 1.85f, z - 0.8f + k * 0.8f}, {}, {0.7f, 0.7f, 0.7f}),
+            r.drawMesh(Primitive::Sphere, Mat4::trs({-3.9f, 1.85f, z - 0.8f + float(k) * 0.8f}, {}, {0.7f, 0.7f, 0.7f}),
                        goods[(i + k) % 3]);
         }
     }
@@ -88,8 +88,8 @@ void drawScene(Renderer& r, const Scene& s, float time) {
     r.drawMesh(Primitive::Box, Mat4::trs({2.6f, 0.45f, 1.2f}, {}, {1.2f, 0.9f, 5.0f}), rgb(255, 255, 255), s.belt,
                {0, time * 0.6f}, {1, 5});
     for (int i = 0; i < 3; ++i) {
-        float z = std::fmod(time * 0.6f + i * 1.6f, 4.8f) - 1.2f;
-        box(r, {2.6f, 1.1f, z}, {0.6f, 0.4f, 0.6f}, rgb(255, 190, 110), 20.f * i);
+        float z = std::fmod(time * 0.6f + float(i) * 1.6f, 4.8f) - 1.2f;
+        box(r, {2.6f, 1.1f, z}, {0.6f, 0.4f, 0.6f}, rgb(255, 190, 110), 20.f * float(i));
     }
 
     // Stacks of notes: hundreds of instances, one draw call.
@@ -97,8 +97,8 @@ void drawScene(Renderer& r, const Scene& s, float time) {
     for (int sx = 0; sx < 4; ++sx)
         for (int sz = 0; sz < 3; ++sz)
             for (int h = 0; h < 24; ++h)
-                box(r, {0.2f + sx * 0.75f, 0.03f + h * 0.05f, -3.6f + sz * 0.5f}, {0.62f, 0.04f, 0.34f}, note,
-                    (h % 3) * 2.f - 2.f);
+                box(r, {0.2f + float(sx) * 0.75f, 0.03f + float(h) * 0.05f, -3.6f + float(sz) * 0.5f}, {0.62f, 0.04f, 0.34f}, note,
+                    float(h % 3) * 2.f - 2.f);
 
     // A worker and a customer.
     r.drawMesh(Primitive::Capsule, Mat4::trs({-1.4f, 1.0f, 2.0f}, {}, {0.8f, 0.5f, 0.8f}), rgb(255, 150, 190));
@@ -118,9 +118,9 @@ void drawScene(Renderer& r, const Scene& s, float time) {
     // Sparkles over the money.
     std::vector<Particle> sparks;
     for (int i = 0; i < 14; ++i) {
-        float a = i * 2.39996f + time;
-        float rr = 0.4f + 0.05f * (i % 7);
-        sparks.push_back({{1.3f + std::cos(a) * rr * 2.f, 1.6f + 0.08f * (i % 5), -3.1f + std::sin(a) * rr},
+        float a = float(i) * 2.39996f + time;
+        float rr = 0.4f + 0.05f * float(i % 7);
+        sparks.push_back({{1.3f + std::cos(a) * rr * 2.f, 1.6f + 0.08f * float(i % 5), -3.1f + std::sin(a) * rr},
                           0.14f,
                           Color{1.f, 0.93f, 0.45f, 0.9f}});
     }

@@ -13,7 +13,7 @@
 #include "platform/input/Joystick.h"
 #include "platform/scene/Runtime.h"
 #include "platform/tween/TweenSystem.h"
-#include "platform/view/MeshRenderer.h"
+#include "platform/mesh/MeshRenderer.h"
 #include "platform/world/CharacterController.h"
 #include "platform/world/Collider.h"
 #include "platform/world/NavAgent.h"

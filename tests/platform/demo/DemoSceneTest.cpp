@@ -1,4 +1,4 @@
-// The demo content folder run headless by the shopfloor binary: its trace shows the world
+// The demo content folder run headless by the demo runner: its trace shows the world
 // facilities one after the other.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
-std::string binary() { return env("SF_BINARY_DIR") + "/app/shopfloor/shopfloor"; }
+std::string binary() { return env("SF_BINARY_DIR") + "/platform/demo/sf_demo_runner"; }
 std::string demoDir() { return env("SF_SOURCE_DIR") + "/content/demo"; }
 
 int run(const std::string& args) { return std::system((binary() + " " + args + " >/dev/null 2>&1").c_str()); }

@@ -282,7 +282,7 @@ TEST(Crowd, HeadOnAgentsPassEachOther) {
 TEST(Crowd, RepeatedDestinationsAreFreeAndNeverAllocate) {
     NavMesh mesh;
     mesh.addWalkable(slab(0, 0, 40, 40));
-    for (int i = 0; i < 5; ++i) mesh.addObstacle(block(-12.f + 6.f * i, 0, 2, 10));
+    for (int i = 0; i < 5; ++i) mesh.addObstacle(block(-12.f + 6.f * float(i), 0, 2, 10));
     Crowd crowd(buildOrDie(mesh));
 
     const AgentId probe = crowd.addAgent({-18, 0, -18});
@@ -301,12 +301,12 @@ TEST(Crowd, RepeatedDestinationsAreFreeAndNeverAllocate) {
     EXPECT_FALSE(crowd.hasPath(probe));
 
     AgentId agents[20];
-    for (int i = 0; i < 20; ++i) agents[i] = crowd.addAgent({-18.f + 1.5f * (i % 10), 0, -18.f + 3.f * (i / 10)});
+    for (int i = 0; i < 20; ++i) agents[i] = crowd.addAgent({-18.f + 1.5f * float(i % 10), 0, -18.f + 3.f * float(i / 10)});
     auto frame = [&](int n) {
         for (int i = 0; i < 20; ++i) {
             // A target that jitters by a few centimetres, as a followed object might.
-            const float jitter = 0.04f * std::sin(0.7f * n + i);
-            crowd.setDestination(agents[i], {15.f - 1.5f * (i % 10) + jitter, 0, 15.f - 3.f * (i / 10)});
+            const float jitter = 0.04f * std::sin(0.7f * float(n) + float(i));
+            crowd.setDestination(agents[i], {15.f - 1.5f * float(i % 10) + jitter, 0, 15.f - 3.f * float(i / 10)});
         }
         crowd.update(kDt);
     };

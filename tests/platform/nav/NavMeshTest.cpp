@@ -20,7 +20,7 @@ float minClearance(const std::vector<Vec3>& corners, const NavBox& box) {
     for (size_t i = 0; i + 1 < corners.size(); ++i) {
         const int steps = std::max(1, static_cast<int>(distance(corners[i], corners[i + 1]) / 0.05f));
         for (int k = 0; k <= steps; ++k)
-            best = std::min(best, footprintDistance(lerp(corners[i], corners[i + 1], float(k) / steps), box));
+            best = std::min(best, footprintDistance(lerp(corners[i], corners[i + 1], float(k) / float(steps)), box));
     }
     return best;
 }

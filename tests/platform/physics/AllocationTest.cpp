@@ -31,7 +31,7 @@ TEST(SteadyState, StepsMovesAndQueriesDoNotAllocate) {
         for (int i = 0; i < 20; ++i) {
             ColliderDesc zone;
             zone.shape = ColliderShape::box({2, 2, 2});
-            zone.pose.position = {-20.0f + 2.0f * i, 1, 0};
+            zone.pose.position = {-20.0f + 2.0f * float(i), 1, 0};
             zone.isTrigger = true;
             world.create(zone);
         }
@@ -49,7 +49,7 @@ TEST(SteadyState, StepsMovesAndQueriesDoNotAllocate) {
             movers.push_back(world.create(d));
         }
         std::vector<ColliderId> walkers;
-        for (int i = 0; i < 4; ++i) walkers.push_back(world.createCharacter({}, {-6.0f + 4.0f * i, 0.1f, 0}));
+        for (int i = 0; i < 4; ++i) walkers.push_back(world.createCharacter({}, {-6.0f + 4.0f * float(i), 0.1f, 0}));
 
         ASSERT_GT(allocations(), 0) << "the counters must see the world being built";
 

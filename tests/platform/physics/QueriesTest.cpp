@@ -14,7 +14,7 @@ protected:
         for (int i = 0; i < 4; ++i) {
             ColliderDesc d;
             d.shape = ColliderShape::box({1, 1, 1});
-            d.pose.position = {2.0f * i, 0, 0};
+            d.pose.position = {2.0f * float(i), 0, 0};
             d.userValue = static_cast<std::uint64_t>(i + 1);
             if (i == 2) {
                 d.isTrigger = true;
@@ -24,9 +24,9 @@ protected:
         }
     }
 
-    std::vector<std::uint64_t> users(const std::vector<OverlapHit>& hits) {
+    std::vector<std::uint64_t> users(const std::vector<OverlapHit>& found) {
         std::vector<std::uint64_t> out;
-        for (const auto& h : hits) out.push_back(h.userValue);
+        for (const auto& h : found) out.push_back(h.userValue);
         return out;
     }
 

@@ -207,7 +207,7 @@ TEST(TriggerPairs, PairsWithoutATriggerOrWithoutAMoverAreSilent) {
     ColliderId a = world.create(movingSphere(1, {10, 0, 0}, 5));  // moving solid vs static solid
     world.create(movingSphere(1, {10.5f, 0, 0}, 6));              // moving solid vs moving solid
     for (int i = 0; i < 3; ++i) {
-        world.setPosition(a, {10.0f + 0.1f * i, 0, 0});
+        world.setPosition(a, {10.0f + 0.1f * float(i), 0, 0});
         EXPECT_TRUE(world.step().empty());
     }
 }
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ColliderShape::capsule(0.5f, 2), {1, 1, 1}, true},
         GeometryCase{"box_mover_against_box_trigger", ColliderShape::box({2, 2, 2}), at({}),
                      ColliderShape::box({1, 1, 1}), {1.45f, 0, 0}, true}),
-    [](const ::testing::TestParamInfo<GeometryCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<GeometryCase>& p) { return p.param.name; });
 
 // Records every event of a scene where many movers wander through many zones.
 std::vector<TriggerEvent> runCrowd(std::uint32_t seed, std::vector<std::size_t>& perStep) {

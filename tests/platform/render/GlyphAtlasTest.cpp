@@ -17,7 +17,7 @@ bool overlaps(const Block& a, const Block& b) {
 }
 
 std::uint8_t texel(const GlyphAtlas& a, float u, float v) {
-    int x = static_cast<int>(u * a.size()), y = static_cast<int>(v * a.size());
+    int x = static_cast<int>(u * float(a.size())), y = static_cast<int>(v * float(a.size()));
     return a.pixels()[y * a.size() + x];
 }
 

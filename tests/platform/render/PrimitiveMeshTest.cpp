@@ -82,7 +82,7 @@ TEST_P(PrimitiveMeshTest, WindingFacesOutwards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveMeshTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Round surfaces are smooth-shaded: a vertex normal points from the shape's axis out
 // through the vertex, not along a face.

@@ -131,8 +131,8 @@ TEST_F(TextTest, GlyphQuadsPointAtInkInTheAtlas) {
     ASSERT_EQ(quads.size(), 3u) << "spaces and line breaks make no quads";
     EXPECT_GT(quads[2].screen.y, quads[0].screen.y + 20) << "third glyph is on the second line";
     for (const GlyphQuad& q : quads) {
-        int x0 = static_cast<int>(q.uv.x * atlas.size()), y0 = static_cast<int>(q.uv.y * atlas.size());
-        int w = static_cast<int>(std::lround(q.uv.w * atlas.size())), h = static_cast<int>(std::lround(q.uv.h * atlas.size()));
+        int x0 = static_cast<int>(q.uv.x * float(atlas.size())), y0 = static_cast<int>(q.uv.y * float(atlas.size()));
+        int w = static_cast<int>(std::lround(q.uv.w * float(atlas.size()))), h = static_cast<int>(std::lround(q.uv.h * float(atlas.size())));
         EXPECT_EQ(w, static_cast<int>(q.screen.w));
         EXPECT_EQ(h, static_cast<int>(q.screen.h));
         int ink = 0;

@@ -365,6 +365,37 @@ TEST_F(Lifecycle, HookListsStayConsistentWhenHooksSwitchOtherComponents) {
     }
 }
 
+// A hook calls its components in the order they were listed: first frames in activation
+// order, and a component that comes back joins at the end. Removals keep the others' order.
+TEST_F(Lifecycle, AHookCallsComponentsInTheOrderTheyWereListed) {
+    std::vector<Recorder*> r;
+    for (const char* label : {"a", "b", "c", "d", "e"}) r.push_back(spawn(label));
+    frames(1);
+    auto frameOrder = [&] {
+        log.clear();
+        frames(1);
+        Lines order;
+        for (const std::string& l : log.lines)
+            if (l.find(".frame@") != std::string::npos) order.push_back(l.substr(0, l.find('.')));
+        return order;
+    };
+    EXPECT_EQ(frameOrder(), (Lines{"a", "b", "c", "d", "e"}));
+
+    r[1]->object().setActive(false);
+    r[1]->object().setActive(true);  // started already: listed again at once, at the end
+    r[3]->setEnabled(false);
+    rt.destroy(&r[2]->object());
+    EXPECT_EQ(frameOrder(), (Lines{"a", "c", "e", "b"}));  // c goes at the end of this frame
+    r[3]->setEnabled(true);
+    r[0]->object().setActive(false);
+    EXPECT_EQ(frameOrder(), (Lines{"e", "b", "d"}));
+    // Holes left by many removals at once are closed without reordering.
+    r[0]->object().setActive(true);
+    r[4]->object().setActive(false);
+    r[1]->object().setActive(false);
+    EXPECT_EQ(frameOrder(), (Lines{"d", "a"}));
+}
+
 // Records the systems' steps into the same log as the hooks.
 struct OrderSystem : RuntimeSystem {
     Runtime* rt = nullptr;

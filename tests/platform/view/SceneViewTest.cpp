@@ -5,9 +5,9 @@
 
 #include "platform/scene/Runtime.h"
 #include "platform/view/AudioOutput.h"
-#include "platform/view/MeshRenderer.h"
+#include "platform/mesh/MeshRenderer.h"
 #include "platform/view/SceneView.h"
-#include "platform/view/ViewTypes.h"
+#include "platform/mesh/MeshTypes.h"
 
 #include "platform/camera/AudioListener.h"
 #include "platform/camera/Camera.h"
@@ -21,7 +21,7 @@ bool drawn(const SceneView& v, const MeshRenderer* m) {
 }
 
 TEST(SceneView, DrawsOnlyActiveEnabledRenderersOfItsRuntime) {
-    registerViewTypes();
+    registerMeshTypes();
     Runtime rt;
     auto* shown = rt.createObject("Shown")->addComponent<MeshRenderer>();
     auto* disabled = rt.createObject("Disabled")->addComponent<MeshRenderer>();
@@ -62,7 +62,7 @@ TEST(SceneView, DrawsOnlyActiveEnabledRenderersOfItsRuntime) {
 }
 
 TEST(SceneView, MeshTakesObjectPoseTimesOffsetAndSize) {
-    registerViewTypes();
+    registerMeshTypes();
     Runtime rt;
     SceneObject* o = rt.createObject("Shelf");
     o->setPosition({2, 0, 3});
@@ -96,7 +96,7 @@ TEST(SceneView, MeshTakesObjectPoseTimesOffsetAndSize) {
 }
 
 TEST(SceneView, UvScrollsWithGameTimeAndWraps) {
-    registerViewTypes();
+    registerMeshTypes();
     Runtime rt;
     auto* belt = rt.createObject("Belt")->addComponent<MeshRenderer>();
     belt->uvOffset = {0.25f, 0};

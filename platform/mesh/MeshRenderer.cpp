@@ -1,4 +1,4 @@
-#include "platform/view/MeshRenderer.h"
+#include "platform/mesh/MeshRenderer.h"
 
 #include <cmath>
 

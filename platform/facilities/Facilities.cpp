@@ -1,0 +1,42 @@
+#include "platform/facilities/Facilities.h"
+
+#include "platform/anim/AnimTypes.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/mesh/MeshTypes.h"
+#include "platform/services/WorldServices.h"
+#include "platform/sim/GameSession.h"
+#include "platform/tween/TweenSystem.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/world/NavSystem.h"
+#include "platform/world/PhysicsSystem.h"
+#include "platform/world/WorldTypes.h"
+
+namespace sf {
+
+void installRuntimeFacilities() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Services (screen, cameras, haptics, tracking) come first so that drawing sees their state.
+    registerTypeRegistration(&registerWorldServicesTypes);
+    for (WorldServiceFactory f : worldServicesFactories()) registerSystemFactory(f);
+    registerTypeRegistration(&registerAnimTypes);
+    registerSystemFactory(&makeAnimatorSystem);
+    registerTypeRegistration(&registerTweenTypes);
+    registerSystemFactory(&makeTweenSystem);
+    registerTypeRegistration(&registerWorldTypes);
+    registerSystemFactory(&makePhysicsSystem);
+    registerSystemFactory(&makeNavSystem);
+    registerTypeRegistration(&registerUiTypes);
+    registerSystemFactory([](Runtime& rt) -> std::unique_ptr<RuntimeSystem> {
+        auto ui = std::make_unique<UiSystem>(rt);
+        // Sprite sizes come from the folder the session reads its content from.
+        const auto* content = dynamic_cast<const ContentLibrary*>(rt.sceneSource());
+        ui->sprites().setContentDir(content ? content->contentDir() : defaultContentDir());
+        return ui;
+    });
+    registerTypeRegistration(&registerMeshTypes);
+}
+
+}  // namespace sf

@@ -1,7 +1,0 @@
-#include "platform/view/ViewTypes.h"
-
-#include "platform/view/MeshRenderer.h"
-
-namespace sf {
-void registerViewTypes() { (void)typeOf<MeshRenderer>(); }
-}  // namespace sf
