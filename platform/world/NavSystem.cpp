@@ -95,8 +95,8 @@ void NavSystem::navigation(float dt) {
         Vec3 at = a->object().position();
         if (distance(at, a->written_) > kPlacedThreshold) crowd_.warp(a->id_, at);
         if (a->updateRotation && a->rotationWritten_ && !a->facingHeld_) {
-            Quat q = a->object().rotation();
-            if (std::abs(dot(q, a->writtenRotation_)) < kTurnedThreshold) {
+            Quat now = a->object().rotation();
+            if (std::abs(dot(now, a->writtenRotation_)) < kTurnedThreshold) {
                 crowd_.setFacing(a->id_, a->object().eulerAngles().y);
                 a->facingHeld_ = true;
             }
