@@ -211,6 +211,6 @@ TEST_P(ShopWorkers, HiredThroughTheirZonesTheyFerryProductsAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shops, ShopWorkers, ::testing::Values(2, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 }  // namespace
