@@ -51,6 +51,8 @@ int runPlay(const std::vector<std::string>& args) {
             p.screenshotFile = rest[++i];
         } else if (a == "--quit-after") {
             if (!readSeconds(rest, i, p.quitAfter)) return 2;
+        } else if (a == "--watch") {
+            p.watch = true;
         } else if (a == "--record") {
             if (i + 1 >= rest.size()) {
                 std::fprintf(stderr, "option --record needs a file\n");

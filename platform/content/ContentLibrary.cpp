@@ -68,6 +68,9 @@ constexpr int kMaxObjectDepth = 64;
 struct ContentLibrary::Impl {
     std::map<std::string, std::unique_ptr<Template>> templates;
     std::map<std::string, std::unique_ptr<Asset>> assets;
+    // Forgotten by forgetLoaded, kept for the links that still reach them.
+    std::vector<std::unique_ptr<Template>> retiredTemplates;
+    std::vector<std::unique_ptr<Asset>> retiredAssets;
     // Files being loaded, to catch a template or asset that contains itself.
     std::set<std::string> loading;
     std::set<std::string> loadingAssets;
@@ -609,8 +612,16 @@ bool ContentLibrary::instantiateScene(int index, Runtime& rt) {
     } catch (const ContentError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         ++faults_;
+        lastFault_ = e.what();
         return false;
     }
+}
+
+void ContentLibrary::forgetLoaded() {
+    for (auto& [path, t] : impl_->templates) impl_->retiredTemplates.push_back(std::move(t));
+    for (auto& [path, a] : impl_->assets) impl_->retiredAssets.push_back(std::move(a));
+    impl_->templates.clear();
+    impl_->assets.clear();
 }
 
 void ContentLibrary::instantiateSceneFile(const std::string& path, Runtime& rt) {

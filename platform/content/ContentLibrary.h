@@ -74,6 +74,12 @@ public:
     std::string sceneName(int index) const override;
     bool instantiateScene(int index, Runtime& rt) override;
     int faults() const { return faults_; }
+    // The line of the last such fault.
+    const std::string& lastFault() const { return lastFault_; }
+    // Forgets the loaded templates and assets so that the next loads read their files again
+    // (content edited while the game runs). What is loaded stays alive until the library
+    // goes: live objects may still link to it.
+    void forgetLoaded();
 
     // Throwing forms, for tools and tests.
     void instantiateSceneFile(const std::string& path, Runtime& rt);
@@ -99,6 +105,7 @@ private:
     std::string overlay_;
     std::vector<std::string> scenes_;
     int faults_ = 0;
+    std::string lastFault_;
 };
 
 }  // namespace sf

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 
 #include "platform/content/ContentError.h"
@@ -41,6 +42,32 @@ double cpuSeconds() {
 int paceFor(int targetFrameRate) { return targetFrameRate < 0 ? 60 : targetFrameRate; }
 
 }  // namespace
+
+ContentWatcher::ContentWatcher(std::string dir) : dir_(std::move(dir)) { stamp_ = stamp(); }
+
+uint64_t ContentWatcher::stamp() const {
+    namespace fs = std::filesystem;
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        mix(std::hash<std::string>{}(it->path().string()));
+        mix(uint64_t(it->file_size(ec)));
+        mix(uint64_t(it->last_write_time(ec).time_since_epoch().count()));
+    }
+    return h;
+}
+
+bool ContentWatcher::changed() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastLook_ < std::chrono::milliseconds(500)) return false;
+    lastLook_ = now;
+    const uint64_t s = stamp();
+    if (s == stamp_) return false;
+    stamp_ = s;
+    return true;
+}
 
 float clampFrameTime(double realSeconds) {
     if (!(realSeconds > 0)) return 0;
@@ -151,6 +178,10 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
     int fps = paceFor(rt.targetFrameRate());
     window.setTargetFps(fps);
     bool screenshotDone = o.screenshotAt < 0;
+    int faultsSeen = session.content().faults();
+    bool showingFault = false;
+    int64_t reloadedAt = -1;
+    ContentWatcher watcher(session.content().contentDir());
     std::string_view shownProblem;
     bool wasPaused = false;
     double pauseCpu = 0;
@@ -241,6 +272,38 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
             shownProblem = problem;
             view.setNotice(std::string(problem));
         }
+        // A scene opened on the way (a level button, the next level, a reload) was bad
+        // content: its line is on stderr. Watching, it shows on screen and play goes on;
+        // otherwise the run ends with the bad-content status, as sim's does.
+        if (session.content().faults() > faultsSeen) {
+            faultsSeen = session.content().faults();
+            if (!o.watch) {
+                exitCode = 2;
+                break;
+            }
+            view.setNotice(session.content().lastFault());
+            showingFault = true;
+        } else if (showingFault && reloadedAt >= 0 && rt.frameCount() > uint64_t(reloadedAt) + 1) {
+            view.setNotice(std::string(shownProblem));  // the reload went well
+            showingFault = false;
+            reloadedAt = -1;
+        }
+        if (o.watch && watcher.changed()) {
+            // Content edited on disk: the open scene is built again from the files, the save
+            // and the objects that outlive scenes stay.
+            session.content().forgetLoaded();
+            try {
+                session.content().loadBuildList();
+                const int open = rt.activeSceneIndex();
+                if (open >= 0 && open < rt.sceneCount()) rt.loadScene(open);
+                reloadedAt = int64_t(rt.frameCount());
+                std::fprintf(stderr, "content changed: reloading scene %d\n", open);
+            } catch (const ContentError& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                view.setNotice(e.what());
+                showingFault = true;
+            }
+        }
         overlays.beforeDraw(window, renderer, rt);
         view.draw(rt, renderer);
         overlays.afterDraw(window, renderer, rt);
@@ -260,6 +323,16 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         if (o.quitAfter >= 0 && rt.time() >= o.quitAfter) break;
     }
     if (recorder && !recorder->write(o.recordFile, sessionOptions.seed, stepFps)) exitCode = 1;
+    if (!o.sim.dumpFile.empty()) {
+        std::FILE* f = std::fopen(o.sim.dumpFile.c_str(), "wb");
+        const std::string dump = session.stateDump();
+        const bool ok = f && std::fwrite(dump.data(), 1, dump.size(), f) == dump.size();
+        if (f && std::fclose(f) != 0) exitCode = 1;
+        if (!ok) {
+            std::fprintf(stderr, "cannot write the dump file %s\n", o.sim.dumpFile.c_str());
+            exitCode = 1;
+        }
+    }
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     if (frames > 0 && wall > 0)
         std::fprintf(stderr, "%ld frames in %.1f s: %.2f ms of work per frame (at most %.2f), %.0f%% of one core\n",

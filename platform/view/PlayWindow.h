@@ -2,6 +2,8 @@
 // `shopfloor play` with a window: the boot scene through a GameSession, window events into
 // the run's input, the runtime stepped with the real frame time, one SceneView frame per
 // step. Hidden or minimised, the game pauses and the loop sleeps in the window's event wait.
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,6 +17,7 @@ struct PlayOptions {
     std::string screenshotFile;
     double quitAfter = -1;         // game seconds; < 0: until the player quits
     std::string recordFile;        // writes what drove the run as an input script (--record)
+    bool watch = false;            // reload the open scene when content changes (--watch)
     int width = 540, height = 960; // window pixels; the view keeps this aspect
     bool startHidden = false;
     // Called before and after each game step (autoplay hooks in here). beforeFrame runs after
@@ -31,6 +34,20 @@ enum class PlayStatus { Done, NoWindow };
 // saying why) when the window or its renderer cannot start; the caller falls back to the
 // headless run. `exitCode` is the process status for Done.
 PlayStatus runPlayWindow(const PlayOptions& options, int& exitCode);
+
+// Notices edits under a content folder: changed() is true (at most every 0.5 s of wall time)
+// once any file's name, size or modification time differs from the last look.
+class ContentWatcher {
+public:
+    explicit ContentWatcher(std::string dir);
+    bool changed();
+
+private:
+    uint64_t stamp() const;
+    std::string dir_;
+    uint64_t stamp_ = 0;
+    std::chrono::steady_clock::time_point lastLook_{};
+};
 
 // The frame duration the runtime is stepped with: the real one, clamped so a stall (a
 // breakpoint, a slow disk) does not become one huge physics catch-up.

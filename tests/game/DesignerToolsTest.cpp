@@ -161,4 +161,43 @@ TEST(DesignerTools, FormattingKeepsEveryValueAndIsIdempotent) {
     EXPECT_EQ(WEXITSTATUS(std::system((binary() + " format --check --content " + dir.at("content") + " 2> /dev/null").c_str())), 2);
 }
 
+// `play --watch` picks up a price edited on disk while the game runs: the open shop is built
+// again from the files and the final dump shows the new price.
+TEST(DesignerTools, TheWindowReloadsAChangedPriceWhileItPlays) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no virtual display";
+    const char* src = std::getenv("SF_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    sf::test::TempDir dir;
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(src) / "content", dir.at("content"), fs::copy_options::recursive);
+    const std::string play = "ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + dir.at("data") + " " + binary() +
+                             " play --content " + dir.at("content") + " --watch --quit-after 10 --prefs " + dir.at("p.db") +
+                             " --trace " + dir.at("t.jsonl") + " --dump " + dir.at("d.json");
+    const std::string cmd = "(xvfb-run -a -n 200 -s '-screen 0 1280x1024x24' env " + play + " > " + dir.at("log") +
+                            " 2>&1; echo $? > " + dir.at("rc") + ") &";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto waitFor = [&](auto done, int seconds) {
+        for (int i = 0; i < seconds * 10 && !done(); ++i) std::system("sleep 0.1");
+        return done();
+    };
+    const bool shopOpen = waitFor([&] { return dir.read("t.jsonl").find("\"kind\": \"scene\", \"index\": 2") != std::string::npos; }, 60);
+    if (!shopOpen && fs::exists(dir.at("rc"))) GTEST_SKIP() << "no window could be opened here: " << dir.read("log");
+    ASSERT_TRUE(shopOpen);
+    std::system("sleep 1");
+    const std::string desk = "content/templates/trade/receive_desk.json";
+    std::string text = dir.read(desk);
+    const size_t at = text.find("\"buyPrice\": 5");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 14, "\"buyPrice\": 9");
+    dir.write(desk, text);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dir.at("rc")) && !dir.read("rc").empty(); }, 120)) << dir.read("log");
+    EXPECT_EQ(dir.read("rc"), "0\n") << dir.read("log");
+    EXPECT_NE(dir.read("log").find("content changed"), std::string::npos) << dir.read("log");
+    const json dump = json::parse(dir.read("d.json"));
+    const json* spot = root(dump, "ReceiveDesk") ? child(*root(dump, "ReceiveDesk"), "BuySpot") : nullptr;
+    const json* buy = componentOf(spot, "BuyProductFromCustomer");
+    ASSERT_NE(buy, nullptr);
+    EXPECT_EQ((*buy)["fields"]["buyPrice"], 9);
+}
+
 }  // namespace
