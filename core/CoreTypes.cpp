@@ -3,6 +3,7 @@
 #include "core/DebugControllerBase.h"
 #include "core/GameEventRelay.h"
 #include "core/ItemController.h"
+#include "core/MoneyCounter.h"
 #include "core/PoolSystem.h"
 #include "core/UIManager.h"
 #include "core/UISecondManager.h"
@@ -17,6 +18,7 @@ void registerCoreTypes() {
     typeOf<Managers::UIManager>();
     typeOf<UISecondManager>();
     typeOf<GameEventRelay>();
+    typeOf<MoneyCounter>();
 }
 
 }  // namespace sf::game

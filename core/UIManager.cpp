@@ -8,6 +8,7 @@
 
 #include "core/Events.h"
 #include "core/Helper.h"
+#include "core/MoneyCounter.h"
 #include "core/PrefKeys.h"
 #include "core/Sounds.h"
 #include "platform/audio/Audio.h"
@@ -177,7 +178,11 @@ Routine UIManager::Boot() {
 }
 
 void UIManager::showScore() {
-    if (TextLabel* l = scoreText.get()) l->text = std::to_string(score);
+    TextLabel* l = scoreText.get();
+    if (!l) return;
+    // A counter on the label counts to the balance; a plain label shows it at once.
+    if (MoneyCounter* c = l->object().getComponent<MoneyCounter>()) c->Show(score);
+    else l->text = std::to_string(score);
 }
 
 void UIManager::showLevel() {

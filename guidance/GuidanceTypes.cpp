@@ -2,6 +2,7 @@
 
 #include "guidance/LeaderBoardContentCheck.h"
 #include "guidance/LeaderBoardManager.h"
+#include "guidance/MoveHint.h"
 #include "guidance/NamesAndScores.h"
 #include "guidance/PlayerRank.h"
 #include "guidance/PrizeSpritesManager.h"
@@ -13,6 +14,7 @@ namespace sf::game {
 void registerGuidanceTypes() {
     typeOf<TutorialManager>();
     typeOf<TutorialController>();
+    typeOf<MoveHint>();
     typeOf<NamesAndScores>();
     typeOf<LeaderBoardManager>();
     typeOf<PrizeSpritesManager>();

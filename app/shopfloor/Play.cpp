@@ -59,6 +59,8 @@ int runPlay(const std::vector<std::string>& args) {
                 return 2;
             }
             p.recordFile = rest[++i];
+        } else if (a == "--skip-to") {
+            if (!readSeconds(rest, i, p.skipTo)) return 2;
         } else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
@@ -80,6 +82,16 @@ int runPlay(const std::vector<std::string>& args) {
                     ap.on ? "autoplay" : "simulation", headless.seconds);
         std::fflush(stdout);
         return ap.on ? runAutoplaySim(headless, ap.reportFile) : runHeadless(headless);
+    }
+    // The window honours --seconds as the time to quit (unless --quit-after says otherwise);
+    // it writes no state dump, so it refuses those options rather than ignore them.
+    for (const std::string& a : args) {
+        if (a == "--dump" || a == "--dump-at") {
+            std::fprintf(stderr, "option %s is for the headless run (shopfloor sim); the window writes no dump\n",
+                         a.c_str());
+            return 2;
+        }
+        if (a == "--seconds" && p.quitAfter < 0) p.quitAfter = p.sim.seconds;
     }
     // In the window the autoplayer starts with the first frame and stops when the person
     // takes over (a key or a press), printing its summary then.

@@ -14,13 +14,14 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
+void usage(std::FILE* to) {
+    std::fprintf(to,
                  "usage: shopfloor <command> [options]\n"
                  "  sim       --seconds S --fps F --seed N --scene N --content DIR --prefs FILE\n"
                  "            --input FILE --trace FILE --dump FILE --autoplay --report FILE.json\n"
-                 "  play      the same options and --screenshot-at T FILE.png --quit-after T;\n"
-                 "            opens a window when a display is present\n"
+                 "  play      the same options and --screenshot-at T FILE.png --quit-after T\n"
+                 "            --skip-to T --record FILE; opens a window when a display is present\n"
+                 "            (there --seconds S quits after S and --dump/--dump-at are refused)\n"
                  "  validate  --content DIR: checks every file reachable from the build list\n"
                  "  format    [--check] [--content DIR]: rewrites content files in the one layout\n");
 }
@@ -29,20 +30,25 @@ void usage() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        usage();
+        usage(stderr);
         return 2;
     }
     std::string cmd = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        }
     if (cmd == "sim") return sf::app::runSim(args);
     if (cmd == "play") return sf::app::runPlay(args);
     if (cmd == "validate") return sf::app::runValidate(args);
     if (cmd == "format") return sf::app::runFormat(args);
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-        usage();
+        usage(stdout);
         return 0;
     }
     std::fprintf(stderr, "shopfloor: unknown command \"%s\"\n", cmd.c_str());
-    usage();
+    usage(stderr);
     return 2;
 }

@@ -235,7 +235,8 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         const double realDt = std::chrono::duration<double>(now - last).count();
         // A script replays on the headless run's fixed steps, one per drawn frame, so that the
         // window and `sim` see the same inputs at the same frames.
-        const float dt = fixedSteps ? 1.0f / float(stepFps) : clampFrameTime(realDt);
+        const bool skipping = rt.time() < o.skipTo;
+        const float dt = fixedSteps || skipping ? 1.0f / float(stepFps) : clampFrameTime(realDt);
         last = now;
         rumble.poll(realDt);
         feed.updateStick(rt.input());
@@ -262,6 +263,10 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
             window.setTargetFps(fps);
         }
         (void)vsync;
+        if (skipping && rt.time() < o.skipTo) {
+            if (o.quitAfter >= 0 && rt.time() >= o.quitAfter) break;
+            continue;
+        }
         if (const bool mute = AudioOutput::listenerWantsMute(rt); mute != audio.muted()) {
             audio.setMuted(mute);
             rt.trace().record("audio", {{"muted", mute}});

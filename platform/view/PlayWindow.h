@@ -18,6 +18,9 @@ struct PlayOptions {
     double quitAfter = -1;         // game seconds; < 0: until the player quits
     std::string recordFile;        // writes what drove the run as an input script (--record)
     bool watch = false;            // reload the open scene when content changes (--watch)
+    // Game seconds played before the window draws anything: fixed steps of 1/fps as fast as
+    // the machine allows, so a picture after minutes of autoplay takes seconds. 0: none.
+    double skipTo = 0;
     int width = 540, height = 960; // window pixels; the view keeps this aspect
     bool startHidden = false;
     // Called before and after each game step (autoplay hooks in here). beforeFrame runs after

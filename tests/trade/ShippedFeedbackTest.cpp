@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/ItemController.h"
+#include "core/MoneyCounter.h"
+#include "core/UISecondManager.h"
+#include "platform/ui/TextLabel.h"
 #include "core/PoolSystem.h"
 #include "core/PrefKeys.h"
 #include "platform/anim/Animator.h"
@@ -60,6 +63,54 @@ TEST_F(ShippedFeedback, AMoneyGainFliesTenNotesToTheLabelAndPaysItExactly) {
     EXPECT_EQ(paid, (std::vector<int>{3, 3, 3, 3, 3, 2, 2, 2, 2, 2}));
     EXPECT_EQ(balance(), before + 25 * 5);
     for (SceneObject* note : label->children()) EXPECT_FALSE(note->activeSelf()) << "hidden on arrival";
+}
+
+TEST_F(ShippedFeedback, TheMoneyLabelCountsToTheBalancePunchesOnGainsAndShowsThemRising) {
+    start();
+    SceneObject* labelObj = find("Boot/Canvas/HUD/MoneyPill/MoneyText");
+    SceneObject* pill = find("Boot/Canvas/HUD/MoneyPill");
+    auto* label = labelObj->getComponent<TextLabel>();
+    auto* counter = labelObj->getComponent<MoneyCounter>();
+    ASSERT_NE(counter, nullptr);
+    const int32_t before = balance();
+    EXPECT_EQ(label->text, std::to_string(before));
+    const Vec3 rest = pill->localScale();
+
+    // Notes collected one a frame: the label climbs through the values between, the pill
+    // bounces, and one rising "+N" gathers the whole streak.
+    for (int i = 0; i < 5; ++i) {
+        UISecondManager::instance->ScoreAdd(1);
+        runFor(1.0 / 60);
+    }
+    EXPECT_EQ(balance(), before + 25);
+    const int32_t midway = std::stoi(label->text);
+    EXPECT_GT(midway, before);
+    EXPECT_LT(midway, before + 25) << "counting, not jumping";
+    EXPECT_GT(pill->localScale().x, rest.x * 1.01f);
+    std::vector<SceneObject*> rising;
+    for (SceneObject* p : find("Boot/Canvas/HUD/MoneyPopups")->children())
+        if (p->activeSelf()) rising.push_back(p);
+    ASSERT_EQ(rising.size(), 1u);
+    EXPECT_EQ(rising[0]->getComponent<TextLabel>()->text, "+25");
+    const float y0 = rising[0]->localPosition().y;
+    runFor(0.5);
+    EXPECT_EQ(label->text, std::to_string(before + 25));
+    EXPECT_NEAR(pill->localScale().x, rest.x, 1e-4f);
+    EXPECT_GT(rising[0]->localPosition().y, y0 + 50) << "rises";
+    EXPECT_LT(rising[0]->getComponent<TextLabel>()->color.a, 1.0f) << "fades";
+    runFor(0.6);
+    EXPECT_FALSE(rising[0]->activeSelf());
+
+    // Spending counts down the same way, without a bounce or a label.
+    UISecondManager::instance->ScoreAdd(-20);
+    runFor(0.1);
+    const int32_t down = std::stoi(label->text);
+    EXPECT_LT(down, before + 25);
+    EXPECT_GT(down, before + 5);
+    EXPECT_NEAR(pill->localScale().x, rest.x, 1e-4f);
+    runFor(0.5);
+    EXPECT_EQ(label->text, std::to_string(before + 5));
+    for (SceneObject* p : find("Boot/Canvas/HUD/MoneyPopups")->children()) EXPECT_FALSE(p->activeSelf());
 }
 
 TEST_F(ShippedFeedback, ConfettiFallsWhenTheLevelIsCompletedAndGoesWithTheNextLevel) {
