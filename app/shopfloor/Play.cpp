@@ -83,12 +83,13 @@ int runPlay(const std::vector<std::string>& args) {
         std::fflush(stdout);
         return ap.on ? runAutoplaySim(headless, ap.reportFile) : runHeadless(headless);
     }
-    // The window honours --seconds as the time to quit (unless --quit-after says otherwise);
-    // it writes no state dump, so it refuses those options rather than ignore them.
+    // The window honours --seconds as the time to quit (unless --quit-after says otherwise)
+    // and --dump when it closes; it takes no dumps along the way, so it refuses --dump-at
+    // rather than ignore it.
     for (const std::string& a : args) {
-        if (a == "--dump" || a == "--dump-at") {
-            std::fprintf(stderr, "option %s is for the headless run (shopfloor sim); the window writes no dump\n",
-                         a.c_str());
+        if (a == "--dump-at") {
+            std::fprintf(stderr, "option --dump-at is for the headless run (shopfloor sim); the window dumps once, "
+                                 "when it closes (--dump)\n");
             return 2;
         }
         if (a == "--seconds" && p.quitAfter < 0) p.quitAfter = p.sim.seconds;

@@ -20,8 +20,9 @@ void usage(std::FILE* to) {
                  "  sim       --seconds S --fps F --seed N --scene N --content DIR --prefs FILE\n"
                  "            --input FILE --trace FILE --dump FILE --autoplay --report FILE.json\n"
                  "  play      the same options and --screenshot-at T FILE.png --quit-after T\n"
-                 "            --skip-to T --record FILE; opens a window when a display is present\n"
-                 "            (there --seconds S quits after S and --dump/--dump-at are refused)\n"
+                 "            --skip-to T --record FILE --watch; opens a window when a display is present\n"
+                 "            (there --seconds S quits after S, --dump writes the state at the end\n"
+                 "            and --dump-at is refused)\n"
                  "  validate  --content DIR: checks every file reachable from the build list\n"
                  "  format    [--check] [--content DIR]: rewrites content files in the one layout\n");
 }

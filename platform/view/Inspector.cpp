@@ -189,9 +189,15 @@ void Inspector::draw(Runtime& rt, render::Window& window, render::Renderer& rend
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
 
+    // Fits the window it is drawn in (the portrait window is 540 pixels wide): at most the
+    // window less a margin, its long lines wrapped and its fields half the width.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ImVec2 most(std::max(200.0f, display.x - 16), std::max(200.0f, display.y - 16));
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(360, 520), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(std::min(most.x, 420.0f), std::min(most.y, 560.0f)), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(200, 120), most);
     if (ImGui::Begin("Inspector")) {
+        ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.5f);
         if (ImGui::CollapsingHeader("Frame", ImGuiTreeNodeFlags_DefaultOpen)) {
             float sum = 0, worst = 0;
             for (float ms : impl_->frameMs) {
@@ -199,14 +205,14 @@ void Inspector::draw(Runtime& rt, render::Window& window, render::Renderer& rend
                 worst = std::max(worst, ms);
             }
             const float avg = sum / 120;
-            ImGui::Text("%.2f ms average (%.0f fps), worst %.2f ms", avg, avg > 0 ? 1000 / avg : 0.f, worst);
+            ImGui::TextWrapped("%.2f ms average (%.0f fps), worst %.2f ms", avg, avg > 0 ? 1000 / avg : 0.f, worst);
             ImGui::PlotLines("##frames", impl_->frameMs, 120, impl_->frameAt, nullptr, 0, 50, ImVec2(0, 40));
             const render::FrameStats& st = renderer.stats();
-            ImGui::Text("game %.2f s, frame %llu, dt %.4f, time scale %.2f", rt.time(),
+            ImGui::TextWrapped("game %.2f s, frame %llu, dt %.4f, time scale %.2f", rt.time(),
                         static_cast<unsigned long long>(rt.frameCount()), rt.deltaTime(), rt.timeScale());
-            ImGui::Text("%d draw calls, %d instances, %d triangles, %d 2D quads", st.drawCalls, st.meshInstances,
+            ImGui::TextWrapped("%d draw calls, %d instances, %d triangles, %d 2D quads", st.drawCalls, st.meshInstances,
                         st.triangles, st.quads2D);
-            ImGui::Text("%zu objects", rt.objectCount());
+            ImGui::TextWrapped("%zu objects", rt.objectCount());
         }
         if (ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen)) {
             ImGui::BeginChild("tree", ImVec2(0, 160), true);
@@ -215,7 +221,7 @@ void Inspector::draw(Runtime& rt, render::Window& window, render::Renderer& rend
         }
         if (SceneObject* sel = impl_->selected.get();
             sel && ImGui::CollapsingHeader("Selected", ImGuiTreeNodeFlags_DefaultOpen)) {
-            ImGui::TextUnformatted(sel->path().c_str());
+            ImGui::TextWrapped("%s", sel->path().c_str());
             impl_->components(*sel);
         }
         if (PreferenceStore* prefs = rt.prefs(); prefs && ImGui::CollapsingHeader("Preferences")) {
@@ -232,6 +238,7 @@ void Inspector::draw(Runtime& rt, render::Window& window, render::Renderer& rend
                 ImGui::PopID();
             }
         }
+        ImGui::PopItemWidth();
     }
     ImGui::End();
     ImGui::Render();
