@@ -147,6 +147,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::v
             o.scene = int(d);
         } else if (a == "--content") {
             if (!value(o.session.contentDir)) return false;
+        } else if (a == "--overlay") {
+            if (!value(o.session.overlayDir)) return false;
         } else if (a == "--prefs") {
             if (!value(o.session.prefsFile)) return false;
         } else if (a == "--input") {

@@ -30,7 +30,7 @@ struct SimOptions {
 };
 
 // The headless run's options on a command line (--seconds, --fps, --seed, --scene, --content,
-// --prefs, --input, --trace, --dump). Others go to `rest` when it is given; false (after one
+// --overlay, --prefs, --input, --trace, --dump). Others go to `rest` when it is given; false (after one
 // line on stderr) on a bad one.
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::vector<std::string>* rest = nullptr);
 

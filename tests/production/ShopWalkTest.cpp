@@ -1,5 +1,5 @@
 // Plays a practice floor headless with a scripted walk and reads the trace and the dump: a
-// receiving pile seeded with nine items and two stand-in machine inputs (tests/production/content).
+// receiving pile seeded with nine items and two stand-in machine inputs (tests/production/content over the shipped content).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,8 +47,8 @@ TEST(ShopWalk, PickUpFiveAndUnloadTheAcceptedOnes) {
       {"t": 1.55, "stick": null},
       {"t": 3.2, "stick": [0.957, 0.29]},
       {"t": 4.45, "stick": null}])");
-    const std::string cmd = std::string(bin) + "/app/shopfloor/shopfloor sim --content " + src +
-                            "/tests/production/content --scene 0 --seconds 7 --input " +
+    const std::string cmd = std::string(bin) + "/app/shopfloor/shopfloor sim --content " + src + "/content --overlay " +
+                            src + "/tests/production/content --scene 0 --seconds 7 --input " +
                             dir.at("walk.json") + " --trace " + dir.at("t.jsonl") + " --dump " + dir.at("d.json");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string trace = dir.read("t.jsonl");

@@ -1,5 +1,5 @@
 #pragma once
-// The test shop (tests/trade/content) run headless through the Simulation class, with the
+// The test shop (tests/trade/content over the shipped content) run headless through the Simulation class, with the
 // runtime's facilities and the game's trade types installed, and a stand-in for the boot
 // scene's wallet (the level's UISecondManager raises ScoreAdded; no UIManager runs here):
 // income is multiplied by 5, spending is exact, "Score" is saved each time.
@@ -28,7 +28,9 @@ protected:
     void open(const std::function<void(PreferenceStore&)>& prepare = {}) {
         installOnce();
         SimOptions o;
-        o.session.contentDir = std::string(std::getenv("SF_SOURCE_DIR")) + "/tests/trade/content";
+        // The test floor and its desks over the shipped templates and animations.
+        o.session.contentDir = std::string(std::getenv("SF_SOURCE_DIR")) + "/content";
+        o.session.overlayDir = std::string(std::getenv("SF_SOURCE_DIR")) + "/tests/trade/content";
         o.scene = 0;
         sim = std::make_unique<Simulation>(o);
         ASSERT_EQ(sim->setup(), 0);

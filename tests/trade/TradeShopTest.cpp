@@ -168,11 +168,16 @@ TEST_F(Shop, StationsFindTheSpotsAndPurchasesFillThePileCells) {
 
 // A session on another content folder sizes its sprites from that folder, as its view loads
 // their textures from it: the project's own sprites are not seen there.
-TEST_F(Shop, SpriteSizesComeFromTheSessionsContentFolder) {
-    open();
-    UiSystem* ui = rt().system<UiSystem>();
+TEST(ShopContent, SpriteSizesComeFromTheSessionsContentFolder) {
+    installOnce();
+    SimOptions o;
+    o.session.contentDir = std::string(std::getenv("SF_SOURCE_DIR")) + "/tests/platform/view/content";
+    o.scene = 0;
+    Simulation other(o);
+    ASSERT_EQ(other.setup(), 0);
+    UiSystem* ui = other.runtime().system<UiSystem>();
     ASSERT_NE(ui, nullptr);
     Vec2 size;
     EXPECT_FALSE(ui->sprites().size("sprites/core/debug_icon.png", size));
-    EXPECT_EQ(ui->sprites().contentDir(), sim->session().content().contentDir());
+    EXPECT_EQ(ui->sprites().contentDir(), other.session().content().contentDir());
 }

@@ -34,7 +34,7 @@ TEST(ScriptReplay, TheWindowReplaysAScriptAsTheHeadlessRunDoes) {
     test::TempDir dir;
     // From (0, 0, -1) up to the receiving pile's pick-up zone and a wait there while it picks up.
     dir.write("walk.json", R"([{"t": 0.3, "stick": [-0.6, 0.8]}, {"t": 1.55, "stick": null}])");
-    const std::string common = " --content " + src + "/tests/production/content --scene 0 --input " + dir.at("walk.json");
+    const std::string common = " --content " + src + "/content --overlay " + src + "/tests/production/content --scene 0 --input " + dir.at("walk.json");
     const std::string sim = exe + " sim" + common + " --seconds 2.2 --prefs " + dir.at("sim.db") + " --trace " + dir.at("sim.jsonl");
     ASSERT_EQ(std::system(sim.c_str()), 0) << sim;
 
@@ -75,7 +75,7 @@ TEST(ScriptReplay, ARecordedWindowSessionReplaysHeadlessWithTheSameTrace) {
     dir.write("walk.json", R"([{"t": 0.3, "stick": [-0.6, 0.8]}, {"t": 0.9, "press": [540, 1500]},
         {"t": 1.0, "drag": [560, 1400]}, {"t": 1.2, "release": [560, 1400]}, {"t": 1.55, "stick": null},
         {"t": 1.6, "call": {"object": "Player", "operation": "SetActive", "argument": true}}])");
-    const std::string content = " --content " + src + "/tests/production/content --scene 0";
+    const std::string content = " --content " + src + "/content --overlay " + src + "/tests/production/content --scene 0";
     const std::string play = "ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + dir.at("data") + " " + exe + " play" + content +
                              " --seed 7 --input " + dir.at("walk.json") + " --record " + dir.at("rec.json") +
                              " --quit-after 2.2 --prefs " + dir.at("play.db") + " --trace " + dir.at("play.jsonl") + " >/dev/null";
