@@ -11,7 +11,9 @@ inline constexpr const char* Note = "note";        // a money note collected
 inline constexpr const char* Zone = "zone";        // a paying step of an unlock zone
 inline constexpr const char* Fanfare = "fanfare";  // a level completed
 inline constexpr const char* Click = "click";      // any button of the interface
+inline constexpr const char* Thud = "thud";        // a truck's package landing on its pile
+inline constexpr const char* Door = "door";        // sliding doors opening or closing
 
-inline constexpr std::array All{Stack, Sale, Note, Zone, Fanfare, Click};
+inline constexpr std::array All{Stack, Sale, Note, Zone, Fanfare, Click, Thud, Door};
 
 }  // namespace sf::game::Sounds

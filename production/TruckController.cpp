@@ -1,5 +1,8 @@
 #include "production/TruckController.h"
 
+#include "core/Sounds.h"
+#include "platform/audio/Audio.h"
+
 #include "platform/scene/Runtime.h"
 #include "platform/tween/Tweens.h"
 #include "production/StackSystem.h"
@@ -35,6 +38,7 @@ Routine TruckController::DropPackages() {
         // Aimed at the cell the marker stood on at the throw; lands on the one it stands on now.
         if (p) p->setPosition(m->position());
         s->DropPointHandle();
+        Audio::of(s->runtime()).play(Sounds::Thud, 0.5f);
     });
 }
 

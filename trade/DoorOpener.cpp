@@ -1,5 +1,8 @@
 #include "trade/DoorOpener.h"
 
+#include "core/Sounds.h"
+#include "platform/audio/Audio.h"
+
 #include <algorithm>
 
 #include "core/TagManager.h"
@@ -62,8 +65,14 @@ void DoorOpener::slide(Vec3 left, Vec3 right) {
     if (SceneObject* r = rightDoor.get()) rightTween_ = moveTo(*r, right, kSlideSeconds);
 }
 
-void DoorOpener::OpenDoor() { slide(targetPosLeft, targetPosRight); }
+void DoorOpener::OpenDoor() {
+    slide(targetPosLeft, targetPosRight);
+    Audio::of(runtime()).play(Sounds::Door, 0.35f);
+}
 
-void DoorOpener::CloseDoor() { slide(targetPosLeftClose, targetPosRightClose); }
+void DoorOpener::CloseDoor() {
+    slide(targetPosLeftClose, targetPosRightClose);
+    Audio::of(runtime()).play(Sounds::Door, 0.3f, 0.9f);
+}
 
 }  // namespace sf::game

@@ -50,6 +50,7 @@ TEST(GameSounds, FollowThePlayAndStopAtTheSoundButton) {
     constexpr double kMuteAt = 70;
     const auto trace = autoplay(dir, 100, R"([{"t": 70, "click": "Boot/Canvas/HUD/SoundButton"}])");
     int sales = 0, saleSounds = 0, notes = 0, noteSounds = 0, stacked = 0, stackSounds = 0, afterMute = 0;
+    int doors = 0, thuds = 0;
     std::map<int64_t, int> saleFrames;  // frame -> sales minus rings in it
     std::string music;
     for (const json& l : trace) {
@@ -66,6 +67,8 @@ TEST(GameSounds, FollowThePlayAndStopAtTheSoundButton) {
         if (isSound(l, "note")) ++noteSounds;
         if (isEvent(l, "MaterialStackedEvent")) ++stacked;
         if (isSound(l, "stack")) ++stackSounds;
+        doors += isSound(l, "door");
+        thuds += isSound(l, "thud");
     }
     EXPECT_EQ(music, "music");
     EXPECT_GT(sales, 0);
@@ -75,6 +78,8 @@ TEST(GameSounds, FollowThePlayAndStopAtTheSoundButton) {
     EXPECT_EQ(noteSounds, notes);
     EXPECT_GT(stacked, 0);
     EXPECT_EQ(stackSounds, stacked);
+    EXPECT_GT(doors, 0);  // customers walk through the sliding doors
+    EXPECT_GT(thuds, 0);  // the truck's packages land
     EXPECT_EQ(afterMute, 0);
 }
 
