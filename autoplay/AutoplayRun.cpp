@@ -7,6 +7,7 @@ namespace sf::autoplay {
 bool writeReport(const Autoplayer& player, const std::string& file) {
     std::ofstream out(file, std::ios::binary);
     if (out) out << player.reportJson();
+    out.close();  // a write error (a full disk) shows only when the buffer goes out
     if (!out) {
         std::fprintf(stderr, "cannot write the report file %s\n", file.c_str());
         return false;

@@ -2,6 +2,7 @@
 #include "app/shopfloor/ShopChecks.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 

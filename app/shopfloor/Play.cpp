@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,7 +20,7 @@ bool readSeconds(const std::vector<std::string>& rest, size_t& i, double& out) {
     const std::string& v = rest[++i];
     char* end = nullptr;
     out = std::strtod(v.c_str(), &end);
-    if (end == v.c_str() || *end || out < 0) {
+    if (end == v.c_str() || *end || !std::isfinite(out) || out < 0 || out > 1e6) {
         std::fprintf(stderr, "option %s needs a number of seconds, not \"%s\"\n", rest[i - 1].c_str(), v.c_str());
         return false;
     }
@@ -29,6 +30,17 @@ bool readSeconds(const std::vector<std::string>& rest, size_t& i, double& out) {
 int runHeadless(SimOptions o) {
     Simulation sim(o);
     return sim.run();
+}
+
+// The headless run in place of the window. Nothing draws there, so a screenshot asked for
+// cannot be written: one line and the output-error status.
+int runWithoutWindow(const SimOptions& headless, const AutoplayChoice& ap, const std::string& screenshotFile) {
+    int rc = ap.on ? runAutoplaySim(headless, ap.reportFile) : runHeadless(headless);
+    if (!screenshotFile.empty() && rc == 0) {
+        std::fprintf(stderr, "cannot write the screenshot %s: no display\n", screenshotFile.c_str());
+        rc = 1;
+    }
+    return rc;
 }
 
 }  // namespace
@@ -81,7 +93,7 @@ int runPlay(const std::vector<std::string>& args) {
         std::printf("no display: running the headless %s of the build list for %.0f s of game time\n",
                     ap.on ? "autoplay" : "simulation", headless.seconds);
         std::fflush(stdout);
-        return ap.on ? runAutoplaySim(headless, ap.reportFile) : runHeadless(headless);
+        return runWithoutWindow(headless, ap, p.screenshotFile);
     }
     // The window honours --seconds as the time to quit (unless --quit-after says otherwise)
     // and --dump when it closes; it takes no dumps along the way, so it refuses --dump-at
@@ -135,7 +147,7 @@ int runPlay(const std::vector<std::string>& args) {
     finish();
     player.reset();
     if (status == PlayStatus::Done) return code;
-    return ap.on ? runAutoplaySim(headless, ap.reportFile) : runHeadless(headless);
+    return runWithoutWindow(headless, ap, p.screenshotFile);
 }
 
 }  // namespace sf::app

@@ -16,6 +16,12 @@ public:
     // A frame longer than this (a hitch, a breakpoint) counts as this long, so that the game
     // does not jump or spiral into more and more physics steps.
     static constexpr float kMaxFrameDuration = 1.0f / 3.0f;
+    // At most this many physics steps run in one frame (half a second of physics); time
+    // owed beyond them is dropped, so at a large time scale physics falls behind game time
+    // instead of the frame taking longer and longer.
+    static constexpr int kMaxStepsPerFrame = 25;
+    // Time scales above this count as this (a frame then covers at most 33 game seconds).
+    static constexpr float kMaxTimeScale = 100.0f;
 
     FrameStep advance(float realDuration, float timeScale);
     double accumulated() const { return accumulator_; }

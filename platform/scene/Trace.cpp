@@ -17,6 +17,11 @@ void Trace::close() {
     file_ = nullptr;
 }
 
+bool Trace::flush() {
+    if (file_ && (std::fflush(file_) != 0 || std::ferror(file_))) failed_ = true;
+    return !failed_;
+}
+
 void Trace::record(std::string_view kind, std::initializer_list<TraceField> fields) {
     if (!enabled()) return;
     line_.clear();
@@ -34,7 +39,7 @@ void Trace::record(std::string_view kind, std::initializer_list<TraceField> fiel
     }
     line_ += "}\n";
     if (capture_) capture_->append(line_);
-    if (file_) std::fwrite(line_.data(), 1, line_.size(), file_);
+    if (file_ && std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size()) failed_ = true;
 }
 
 }  // namespace sf

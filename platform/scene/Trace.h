@@ -28,6 +28,8 @@ public:
     // Lines go to this string instead (tests).
     void captureTo(std::string* out) { capture_ = out; }
     void close();
+    // Flushes the file: false if any line could not be written (a full disk, /dev/full).
+    bool flush();
     void setClock(const Runtime* rt) { clock_ = rt; }
     void record(std::string_view kind, std::initializer_list<TraceField> fields);
 
@@ -36,6 +38,7 @@ private:
     std::string* capture_ = nullptr;
     const Runtime* clock_ = nullptr;
     std::string line_;
+    bool failed_ = false;
 };
 
 }  // namespace sf

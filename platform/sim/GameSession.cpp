@@ -45,8 +45,7 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     runtime_->setPrefs(prefs_.get());
 
-    if (!options_.traceFile.empty() && !runtime_->trace().open(options_.traceFile))
-        std::fprintf(stderr, "cannot write the trace file %s\n", options_.traceFile.c_str());
+    if (!options_.traceFile.empty() && !runtime_->trace().open(options_.traceFile)) traceFailed_ = true;
     Runtime* rt = runtime_.get();
     prefs_->setObserver([rt](const PreferenceEntry& e) {
         if (!rt->trace().enabled()) return;

@@ -45,6 +45,8 @@ public:
 
     Runtime& runtime() { return *runtime_; }
     ContentLibrary& content() { return *content_; }
+    // The trace file named in the options could not be opened.
+    bool traceFailed() const { return traceFailed_; }
     PreferenceStore& prefs() { return *prefs_; }
     // indent < 0: one line.
     std::string stateDump(int indent = 2) const;
@@ -53,6 +55,7 @@ private:
     SessionOptions options_;
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<ContentLibrary> content_;
+    bool traceFailed_ = false;
     std::unique_ptr<PreferenceStore> prefs_;
     std::vector<std::unique_ptr<RuntimeSystem>> systems_;
 };

@@ -1,6 +1,8 @@
 #include "platform/sim/Simulation.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,10 @@ int Simulation::setup() {
         if (script_.fps() && !options_.fpsGiven) options_.fps = *script_.fps();
     }
     session_ = std::make_unique<GameSession>(options_.session);
+    if (session_->traceFailed()) {
+        std::fprintf(stderr, "cannot write the trace file %s\n", options_.session.traceFile.c_str());
+        return 1;
+    }
     if (!session_->open()) return 2;
     int scene = options_.scene < 0 ? 0 : options_.scene;
     if (scene >= session_->runtime().sceneCount()) {
@@ -89,6 +95,10 @@ int Simulation::runFrames() {
 }
 
 int Simulation::finish() {
+    if (!session_->runtime().trace().flush()) {
+        std::fprintf(stderr, "cannot write the trace file %s\n", options_.session.traceFile.c_str());
+        return 1;
+    }
     if (dumpLines_) {
         const bool ok = !dumpFailed_ && std::fclose(dumpLines_.release()) == 0;
         if (!ok) std::fprintf(stderr, "cannot write the dump file %s\n", options_.dumpFile.c_str());
@@ -105,8 +115,17 @@ bool Simulation::writeDump() const {
         return false;
     }
     out << session_->stateDump();
+    out.close();  // a write error (a full disk) shows only when the buffer goes out
+    if (!out) std::fprintf(stderr, "cannot write the dump file %s\n", options_.dumpFile.c_str());
     return bool(out);
 }
+
+namespace {
+// Beyond these the run would not end in any useful time, or the build list cannot be that long.
+constexpr double kMaxSeconds = 1e6;
+constexpr uint64_t kMaxFps = 1000;
+constexpr uint64_t kMaxSceneIndex = 1000000;
+}  // namespace
 
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::vector<std::string>* rest) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -119,32 +138,44 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::v
             out = args[++i];
             return true;
         };
-        auto number = [&](double& out) {
+        // Each numeric option is read as its exact type and range; a bad value is one line
+        // naming the option.
+        auto bad = [&](const std::string& v, const char* want) {
+            std::fprintf(stderr, "option %s needs %s, not \"%s\"\n", a.c_str(), want, v.c_str());
+            return false;
+        };
+        auto real = [&](double& out, double lo, double hi, const char* want) {
             std::string v;
             if (!value(v)) return false;
             char* end = nullptr;
             out = std::strtod(v.c_str(), &end);
-            if (end == v.c_str() || *end) {
-                std::fprintf(stderr, "option %s needs a number, not \"%s\"\n", a.c_str(), v.c_str());
-                return false;
-            }
+            if (v.empty() || end == v.c_str() || *end || !std::isfinite(out) || out < lo || out > hi) return bad(v, want);
+            return true;
+        };
+        auto whole = [&](uint64_t& out, uint64_t lo, uint64_t hi, const char* want) {
+            std::string v;
+            if (!value(v)) return false;
+            const char* b = v.data();
+            auto [ptr, ec] = std::from_chars(b, b + v.size(), out);
+            if (v.empty() || ec != std::errc() || ptr != b + v.size() || out < lo || out > hi) return bad(v, want);
             return true;
         };
         double d = 0;
+        uint64_t n = 0;
         if (a == "--seconds") {
-            if (!number(d) || d < 0) return false;
+            if (!real(d, 0, kMaxSeconds, "a number of game seconds from 0 to 1000000")) return false;
             o.seconds = d;
         } else if (a == "--fps") {
-            if (!number(d) || d <= 0) return false;
-            o.fps = int(d);
+            if (!whole(n, 1, kMaxFps, "a whole number of frames per second from 1 to 1000")) return false;
+            o.fps = int(n);
             o.fpsGiven = true;
         } else if (a == "--seed") {
-            if (!number(d)) return false;
-            o.session.seed = uint64_t(d);
+            if (!whole(n, 0, UINT64_MAX, "a whole number from 0 to 18446744073709551615")) return false;
+            o.session.seed = n;
             o.seedGiven = true;
         } else if (a == "--scene") {
-            if (!number(d) || d < 0) return false;
-            o.scene = int(d);
+            if (!whole(n, 0, kMaxSceneIndex, "a build index (a whole number from 0)")) return false;
+            o.scene = int(n);
         } else if (a == "--content") {
             if (!value(o.session.contentDir)) return false;
         } else if (a == "--overlay") {

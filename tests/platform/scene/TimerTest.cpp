@@ -1,6 +1,9 @@
 // Repeating timers: first call after the delay, then every period; they wait while the host is
 // inactive and stop when it is destroyed.
 #include "tests/platform/scene/SceneTestSupport.h"
+#include "platform/scene/FrameTimer.h"
+
+#include <cmath>
 
 namespace sf::scenetest {
 namespace {
@@ -167,3 +170,36 @@ TEST_F(Timers, HandlesStopOnlyTheirOwnTimer) {
 
 }  // namespace
 }  // namespace sf::scenetest
+
+// The frame timer runs at most its cap of physics steps in one frame, whatever the time scale
+// (a designer's TimeScaleChanger, an input script), drops what the cap leaves over, and
+// treats scales it cannot use as a stop or as its limit.
+TEST(FrameTimer, StepsPerFrameAreCappedAndTheRemainderDropped) {
+    struct Case {
+        const char* name;
+        float real, scale;
+        int steps;
+        float duration;
+    } cases[] = {
+        {"normal", 1.f / 60, 1, 0, 1.f / 60},
+        {"ten times", 0.1f, 10, 25, 1.0f},
+        {"a million", 1.f / 60, 1e6f, 25, 100.f / 60},
+        {"infinite", 1.f / 60, INFINITY, 25, 100.f / 60},
+        {"NaN", 1.f / 60, NAN, 0, 0},
+        {"negative", 1.f / 60, -3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sf::FrameTimer t;
+        sf::FrameStep s = t.advance(c.real, c.scale);
+        EXPECT_EQ(s.physicsSteps, c.steps);
+        EXPECT_NEAR(s.frameDuration, c.duration, 1e-4);
+        EXPECT_LT(t.accumulated(), sf::FrameTimer::kFixedStep);
+    }
+    // A normal scale after a huge one steps as usual: nothing owed is carried over.
+    sf::FrameTimer t;
+    t.advance(1.f / 60, 1e6f);
+    int steps = 0;
+    for (int i = 0; i < 60; ++i) steps += t.advance(1.f / 60, 1).physicsSteps;
+    EXPECT_NEAR(steps, 50, 1);
+}

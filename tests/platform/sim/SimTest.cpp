@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,52 @@ TEST(Sim, DumpOfASaveKeyThatIsNotUtf8) {
     sim.session().prefs().setInt(std::string("k\xff\xfe", 3), 7);
     const std::string dump = sim.session().stateDump();
     EXPECT_NE(dump.find("\"k\xef\xbf\xbd\xef\xbf\xbd\""), std::string::npos) << dump.substr(0, 300);
+}
+
+// Every option is read as its exact type and range: a bad value is one line naming the option
+// and status 2; an output that cannot be written is one line and status 1.
+TEST(Sim, CommandLineValuesAndOutputErrors) {
+    const char* bin = std::getenv("SF_BINARY_DIR");
+    ASSERT_NE(bin, nullptr);
+    const std::string exe = std::string(bin) + "/app/shopfloor/shopfloor";
+    TempDir d;
+    struct Case {
+        const char* args;
+        int status;
+        const char* says;  // on the one line of stderr
+    } cases[] = {
+        {"sim --seconds nan", 2, "option --seconds"},
+        {"sim --seconds inf", 2, "option --seconds"},
+        {"sim --seconds 1e30", 2, "option --seconds"},
+        {"sim --seconds -1", 2, "option --seconds"},
+        {"sim --fps 0", 2, "option --fps"},
+        {"sim --fps 30.5", 2, "option --fps"},
+        {"sim --fps 1e12", 2, "option --fps"},
+        {"sim --scene -1", 2, "option --scene"},
+        {"sim --scene 1.5", 2, "option --scene"},
+        {"sim --scene 1e10", 2, "option --scene"},
+        {"sim --seed 1.5", 2, "option --seed"},
+        {"sim --seed -1", 2, "option --seed"},
+        {"sim --seconds 0.1 --seed 9007199254740993", 0, nullptr},
+        {"sim --seconds 0.1 --trace nope/t.jsonl", 1, "cannot write the trace file nope/t.jsonl"},
+        {"sim --seconds 0.1 --trace /dev/full", 1, "cannot write the trace file /dev/full"},
+        {"sim --seconds 0.1 --dump /dev/full", 1, "cannot write the dump file /dev/full"},
+        {"sim --seconds 0.1 --autoplay --report /dev/full", 1, "cannot write the report file /dev/full"},
+        {"play --seconds 0.1 --screenshot-at 0.05 shot.png", 1, "cannot write the screenshot shot.png: no display"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string cmd = "cd " + d.path() + " && env -u DISPLAY -u WAYLAND_DISPLAY " + exe + " " + c.args +
+                                " >/dev/null 2>" + d.at("err.txt");
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        const std::string err = d.read("err.txt");
+        if (c.says) {
+            EXPECT_NE(err.find(c.says), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+    }
 }
 
 // The shipped command: validate on a folder with one broken file prints one line naming the
