@@ -54,12 +54,17 @@ void BuyProductFromCustomer::onBodyLeft(Collider& other) {
 }
 
 Routine BuyProductFromCustomer::StartBuying() {
-    ProductRecieveDesk* desk = productRecieveDesk.get();
-    if (!desk || desk->seller_customers.empty()) co_return;
-    Ref<SceneObject> customerSeller = desk->seller_customers[0];
-    SceneObject* c = customerSeller.get();
-    auto* cs = c ? c->getComponent<CustomerSellerController>() : nullptr;
-    if (!cs || !cs->isCustomerReady || !isInTrigger) co_return;
+    // Only Refs live across the waits below: the desk and the seller are looked up in a scope
+    // that ends before the first one.
+    Ref<SceneObject> customerSeller;
+    {
+        ProductRecieveDesk* desk = productRecieveDesk.get();
+        if (!desk || desk->seller_customers.empty()) co_return;
+        customerSeller = desk->seller_customers[0];
+        SceneObject* c = customerSeller.get();
+        auto* cs = c ? c->getComponent<CustomerSellerController>() : nullptr;
+        if (!cs || !cs->isCustomerReady || !isInTrigger) co_return;
+    }
     oneTime = false;
     showSlider(true);
     const float timeToBuy = 0.5f;

@@ -34,12 +34,17 @@ void SellProductToCustomer::SellingFunction() {
 }
 
 Routine SellProductToCustomer::StartSelling() {
-    ProductSellDesk* desk = productSellDesk.get();
-    if (!desk || desk->seller_customers.empty()) co_return;
-    Ref<SceneObject> customerSeller = desk->seller_customers[0];
-    SceneObject* c = customerSeller.get();
-    auto* cb = c ? c->getComponent<CustomerBuyerController>() : nullptr;
-    if (!cb || !cb->isCustomerReadyToBuy) co_return;
+    // Only Refs live across the waits below: the desk and the buyer are looked up in a scope
+    // that ends before the first one.
+    Ref<SceneObject> customerSeller;
+    {
+        ProductSellDesk* desk = productSellDesk.get();
+        if (!desk || desk->seller_customers.empty()) co_return;
+        customerSeller = desk->seller_customers[0];
+        SceneObject* c = customerSeller.get();
+        auto* cb = c ? c->getComponent<CustomerBuyerController>() : nullptr;
+        if (!cb || !cb->isCustomerReadyToBuy) co_return;
+    }
     isInTrigger = true;
     const float timeToBuy = 0.25f;
     float elapsedTime = 0;

@@ -110,12 +110,24 @@ TEST(StackSystem, AnItemLaidBeforeTheFirstFrameKeepsCellZero) {
     EXPECT_EQ(marker->localPosition(), Vec3(0, 0.5f, 0));
 }
 
+// A pile whose designer left out the marker or the layout keeps its cell and moves nothing.
 TEST(StackSystem, MissingLinksDoNothing) {
     Runtime rt;
     auto* stack = rt.createObject("Pile")->addComponent<StackSystem>();
     rt.frame(1 / 60.f);
-    stack->DropPointHandle();
+    stack->DropPointHandle();  // neither link
+    EXPECT_EQ(stack->line, 0);
+    EXPECT_EQ(stack->column, 0);
+    SceneObject* marker = rt.createObject("Drop");
+    marker->setLocalPosition({1, 2, 3});
+    stack->materialDropPos = Ref<SceneObject>(marker);
+    stack->DropPointHandle();  // a marker but no layout
+    EXPECT_EQ(marker->localPosition(), Vec3(1, 2, 3));
+    EXPECT_EQ(stack->line, 0);
+    EXPECT_EQ(stack->column, 0);
     std::vector<Ref<SceneObject>> none;
     stack->SetTheStackPositonBack(none);
-    SUCCEED();
+    EXPECT_EQ(stack->line, 0);
+    EXPECT_EQ(stack->column, 0);
+    EXPECT_EQ(marker->localPosition(), Vec3(1, 2, 3));
 }

@@ -126,6 +126,9 @@ struct StepCase {
     float stepOffset;
     bool climbs;
 };
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << "obstacle " << c.obstacle << ", stepOffset " << c.stepOffset;
+}
 
 class StepOffset : public CharacterFixture, public ::testing::WithParamInterface<StepCase> {};
 

@@ -244,6 +244,9 @@ struct GeometryCase {
     Vec3 moverPosition;
     bool overlaps;
 };
+// Named in test output by its name, not a dump of its bytes (which holds a pointer, so test
+// names would change from build to build).
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
 
 class TriggerGeometry : public ::testing::TestWithParam<GeometryCase> {};
 

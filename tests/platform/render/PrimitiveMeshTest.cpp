@@ -17,6 +17,9 @@ struct PrimitiveCase {
     bool closed;
     double volume;  // of the tessellated solid, closed shapes only
 };
+// Named in test output by its name, not a dump of its bytes (which holds a pointer, so test
+// names would change from build to build).
+void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
 
 // Round shapes use 32 segments and 16 rings; the volumes are those of the tessellated
 // solids (prismatoid bands between regular 32-gons), a little under pi/6, pi/2 and
