@@ -2,30 +2,8 @@
 
 #include "core/HapticPulse.h"
 #include "platform/scene/Runtime.h"
-#include "platform/store/PreferenceStore.h"
 
 namespace sf::game {
-
-void BuyAITrigger::CheckIfAlreadyBuy() {
-    if (Bought()) Unlock();
-}
-
-void BuyAITrigger::Unlock() {
-    if (unlocking_) return;
-    unlocking_ = true;
-    startRoutine(PlaceActivateWithScale());
-}
-
-void BuyAITrigger::Complete() {
-    {
-        PreferenceStore* prefs = runtime().prefs();
-        PreferenceStore::WriteGroup group(prefs);
-        if (prefs) prefs->setInt(saveName, 1);
-        ZeroNegativeBalance();
-    }
-    Unlock();
-    HideCanvases();
-}
 
 Routine BuyAITrigger::PlaceActivateWithScale() {
     co_await seconds(0.2f);

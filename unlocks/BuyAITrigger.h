@@ -1,17 +1,15 @@
 #pragma once
 // A stand-alone zone that hires a worker already standing in the scene: once paid, the
 // worker's animator gets "bought" and the zone removes itself. No tracking calls.
-#include "unlocks/BuyZone.h"
+#include "unlocks/StandAloneZone.h"
 
 namespace sf::game {
 
-class BuyAITrigger : public BuyZone {
+class BuyAITrigger : public StandAloneZone {
 public:
     Ref<SceneObject> AI_;  // the worker; its animator is on it or below it
 
-    void onDeactivated() { unlocking_ = false; }
-    void CheckIfAlreadyBuy() override;
-    Routine PlaceActivateWithScale();
+    Routine PlaceActivateWithScale() override;
 
     static void describe(TypeBuilder<BuyAITrigger>& t) {
         t.field<&BuyAITrigger::AI_>("AI_");
@@ -27,15 +25,6 @@ public:
         t.operation<&BuyAITrigger::CheckIfAlreadyBuy>("CheckIfAlreadyBuy");
         t.operation<&BuyAITrigger::Reveal>("Reveal");
     }
-
-protected:
-    int32_t TenCeiling() const override { return 999; }
-    bool CheckOnFirstFrame() const override { return true; }
-    void Complete() override;
-
-private:
-    void Unlock();
-    bool unlocking_ = false;
 };
 
 }  // namespace sf::game

@@ -15,12 +15,7 @@ void BuyExtraCarriage::CheckIfAlreadyBuy() {
 }
 
 void BuyExtraCarriage::Complete() {
-    {
-        PreferenceStore* prefs = runtime().prefs();
-        PreferenceStore::WriteGroup group(prefs);
-        if (prefs) prefs->setInt(saveName, 1);
-        ZeroNegativeBalance();
-    }
+    RecordPurchase();
     startRoutine(PlaceActivateWithScale());
     HideCanvases();
 }

@@ -2,30 +2,8 @@
 
 #include "core/HapticPulse.h"
 #include "platform/scene/Runtime.h"
-#include "platform/store/PreferenceStore.h"
 
 namespace sf::game {
-
-void BuyMachines::CheckIfAlreadyBuy() {
-    if (Bought()) Unlock();
-}
-
-void BuyMachines::Unlock() {
-    if (unlocking_) return;
-    unlocking_ = true;
-    startRoutine(PlaceActivateWithScale());
-}
-
-void BuyMachines::Complete() {
-    {
-        PreferenceStore* prefs = runtime().prefs();
-        PreferenceStore::WriteGroup group(prefs);
-        if (prefs) prefs->setInt(saveName, 1);
-        ZeroNegativeBalance();
-    }
-    Unlock();
-    HideCanvases();
-}
 
 Routine BuyMachines::PlaceActivateWithScale() {
     tut_event.invoke();

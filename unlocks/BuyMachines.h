@@ -2,19 +2,17 @@
 // A stand-alone zone that buys a machine or other fixed object: pays as every zone does,
 // grows the object in and reveals the next zone of its chain. No tracking calls. A later link
 // of a chain is set up hidden in the scene (box collider disabled, children 0 and 1 inactive).
-#include "unlocks/BuyZone.h"
+#include "unlocks/StandAloneZone.h"
 
 namespace sf::game {
 
-class BuyMachines : public BuyZone {
+class BuyMachines : public StandAloneZone {
 public:
     Ref<SceneObject> placeActivate;    // what the purchase reveals; inactive until then
     Ref<SceneObject> nextObjectToBuy;  // the next zone of the chain (optional)
     EventList tut_event;               // at the start of the unlock
 
-    void onDeactivated() { unlocking_ = false; }
-    void CheckIfAlreadyBuy() override;
-    Routine PlaceActivateWithScale();
+    Routine PlaceActivateWithScale() override;
     void OpenNextObjectToBuy();
 
     static void describe(TypeBuilder<BuyMachines>& t) {
@@ -34,15 +32,6 @@ public:
         t.operation<&BuyMachines::Reveal>("Reveal");
         t.operation<&BuyMachines::OpenNextObjectToBuy>("OpenNextObjectToBuy");
     }
-
-protected:
-    int32_t TenCeiling() const override { return 999; }
-    bool CheckOnFirstFrame() const override { return true; }
-    void Complete() override;
-
-private:
-    void Unlock();
-    bool unlocking_ = false;  // the unlock runs once per load, however often it is asked for
 };
 
 }  // namespace sf::game

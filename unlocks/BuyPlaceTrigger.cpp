@@ -32,11 +32,7 @@ void BuyPlaceTrigger::Complete() {
     tracking.progression("Start", "Item Bought ", saveName, remainder, 0);
     tracking.resourceFlow("Sink", "buying section...", 0.0f, "buyed name : " + saveName, " : " + remainder);
     if (IBuyTrigger* after = AfterBought()) after->PlaceBought();
-    // Bought, and any overdraft of the last step given back, in one write to the save.
-    PreferenceStore* prefs = runtime().prefs();
-    PreferenceStore::WriteGroup group(prefs);
-    if (prefs) prefs->setInt(saveName, 1);
-    ZeroNegativeBalance();
+    RecordPurchase();
 }
 
 }  // namespace sf::game

@@ -49,6 +49,13 @@ void BuyZone::ZeroNegativeBalance() {
     if (Managers::UIManager* ui = Managers::UIManager::Instance.get()) ui->ScoreAddNumeric(-balance);
 }
 
+void BuyZone::RecordPurchase() {
+    PreferenceStore* prefs = runtime().prefs();
+    PreferenceStore::WriteGroup group(prefs);
+    if (prefs) prefs->setInt(saveName, 1);
+    ZeroNegativeBalance();
+}
+
 void BuyZone::HideCanvases() { HideZoneCanvases(object()); }
 
 void BuyZone::ShowPrice() {

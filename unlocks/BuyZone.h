@@ -75,6 +75,8 @@ protected:
     int32_t Balance() const;
     // Brings a negative balance back to exactly 0, without the income multiplier.
     void ZeroNegativeBalance();
+    // Bought, and any overdraft of the last step given back, in one write to the save.
+    void RecordPurchase();
     // Disables the canvases of children 0 and 1 (label and bars vanish at once).
     void HideCanvases();
     void ShowPrice();
