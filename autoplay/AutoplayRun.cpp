@@ -18,7 +18,10 @@ bool writeReport(const Autoplayer& player, const std::string& file) {
 int runAutoplay(Simulation& sim, const AutoplayOptions& options, std::unique_ptr<Autoplayer>* keep) {
     if (int rc = sim.setup()) return rc;
     auto player = std::make_unique<Autoplayer>(sim.runtime());
-    player->addShopTasks();
+    if (options.wholeGame)
+        player->addGameTasks();
+    else
+        player->addShopTasks();
     player->setSamplePeriod(options.samplePeriod);
     Autoplayer* p = player.get();
     sim.beforeFrame = [p](Simulation&) { p->beforeFrame(); };

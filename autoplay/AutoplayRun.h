@@ -15,6 +15,7 @@ struct AutoplayOptions {
     std::string reportFile;         // empty: none
     std::FILE* progress = stdout;   // progress lines and summary; nullptr: silent
     double samplePeriod = 60;       // game seconds between samples and progress lines
+    bool wholeGame = true;          // zones, upgrades, trash, next shop; false: the base loop only
 };
 
 // Sets the simulation up, plays its `seconds` of game time through the joystick, then writes

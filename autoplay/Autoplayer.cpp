@@ -7,6 +7,10 @@
 #include <cstdio>
 
 #include "autoplay/BuyFromSellerTask.h"
+#include "autoplay/BuyZoneTask.h"
+#include "autoplay/NextShopTask.h"
+#include "autoplay/TrashTask.h"
+#include "autoplay/UpgradeTask.h"
 #include "autoplay/CollectMoneyTask.h"
 #include "autoplay/PickUpAtMachineTask.h"
 #include "autoplay/PickUpAtReceivingPileTask.h"
@@ -14,11 +18,13 @@
 #include "autoplay/UnloadAtSalesDeskTask.h"
 #include "core/Events.h"
 #include "core/TagManager.h"
+#include "core/UIManager.h"
 #include "trade/CustomerBuyerController.h"
 #include "trade/CustomerSellerController.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerStackController.h"
 #include "platform/world/NavSystem.h"
+#include "unlocks/BuyZone.h"
 
 namespace sf::autoplay {
 
@@ -26,8 +32,6 @@ namespace {
 // Work is chosen again this often, and a path is planned again this often while walking.
 constexpr double kChoosePeriod = 0.25;
 constexpr double kReplanPeriod = 0.5;
-// Moving less than this in a frame counts as standing still (units).
-constexpr float kStillDistance = 0.002f;
 // The task being done keeps this much extra priority, so that nearly equal work does not make
 // the player turn back and forth.
 constexpr float kStickiness = 4;
@@ -38,6 +42,15 @@ constexpr double kPatience = 0.8;
 constexpr float kLeaveMargin = 0.55f;
 // Path corners closer than this count as reached.
 constexpr float kCornerReached = 0.25f;
+// Walking to a goal this long without getting closer by kCloser: something (a line of
+// customers waiting at a desk nobody serves) walls it off for now. It is left alone for
+// kGiveUpFor seconds and other work is done meanwhile.
+constexpr double kGiveUpAfter = 3;
+constexpr float kCloser = 0.2f;
+constexpr double kGiveUpFor = 12;
+// Moving this far from where the player last stood counts as moving (units); less is standing
+// still, even when pushing against something jiggles the body.
+constexpr float kStillRadius = 0.15f;
 // Walking for this long and getting less far than this means something is in the way.
 constexpr double kBlockedAfter = 0.6;
 constexpr float kBlockedDistance = 0.2f;
@@ -106,7 +119,16 @@ Autoplayer::Autoplayer(Runtime& rt) : rt_(rt) {
     // Every collected note adds 1 to the wallet, one event per note.
     subscriptions_[2] = Events::ScoreAdded.subscribe([this](int amount) {
         if (amount == 1) ++notesCollected_;
+        // Income is every payment into the wallet, at the wallet's multiplier.
+        if (amount > 0 && !shops_.empty()) {
+            const auto* ui = game::Managers::UIManager::Instance.get();
+            shops_.back().income += int64_t(amount) * (ui ? ui->scoreMultiplier : 1);
+        }
     });
+    subscriptions_[3] = Events::LevelCompletedEvent.subscribe([this] {
+        if (!shops_.empty() && shops_.back().completed < 0) shops_.back().completed = rt_.time();
+    });
+    sceneListener_ = rt_.addSceneLoadedListener([this](int) { ++sceneLoads_; });
     path_.reserve(64);
 }
 
@@ -115,6 +137,8 @@ Autoplayer::~Autoplayer() {
     Events::ProductBought.unsubscribe(subscriptions_[0]);
     Events::ProductSelled.unsubscribe(subscriptions_[1]);
     Events::ScoreAdded.unsubscribe(subscriptions_[2]);
+    Events::LevelCompletedEvent.unsubscribe(subscriptions_[3]);
+    if (!detached_) rt_.removeSceneLoadedListener(sceneListener_);
     release();
 }
 
@@ -127,6 +151,74 @@ void Autoplayer::addShopTasks() {
     add(std::make_unique<PickUpAtMachineTask>());
     add(std::make_unique<UnloadAtSalesDeskTask>());
     add(std::make_unique<CollectMoneyTask>());
+}
+
+void Autoplayer::addGameTasks() {
+    addShopTasks();
+    add(std::make_unique<BuyZoneTask>());
+    add(std::make_unique<UpgradeTask>());
+    add(std::make_unique<TrashTask>());
+    add(std::make_unique<NextShopTask>());
+}
+
+double Autoplayer::shopIncomePerMinute() const {
+    if (shops_.empty()) return 0;
+    const ShopRecord& s = shops_.back();
+    const double seconds = rt_.time() - s.start;
+    return seconds >= 60 ? double(s.income) / (seconds / 60) : 0;
+}
+
+void Autoplayer::recordUpgrade(std::string station, std::string line, int level, int price) {
+    if (shops_.empty()) return;
+    shops_.back().upgrades.push_back({rt_.time(), std::move(station), std::move(line), level, price});
+}
+
+void Autoplayer::noteZones(bool initial) {
+    rt_.forEachObject([&](SceneObject& o) {
+        auto* zone = o.getComponent<game::BuyZone>();
+        if (!zone || zone->saveName.empty() || !zone->Bought()) return;
+        if (std::find(boughtZones_.begin(), boughtZones_.end(), zone->saveName) != boughtZones_.end()) return;
+        boughtZones_.push_back(zone->saveName);
+        // A zone bought in an earlier game replays its unlock when the shop opens: not a purchase.
+        if (!initial) shops_.back().zones.push_back({rt_.time(), zone->saveName, zone->value});
+    });
+}
+
+void Autoplayer::trackShop() {
+    const int b = balance(rt_);
+    if (shopLoads_ != sceneLoads_ || shops_.empty()) {
+        // A shop is open once its player is there (not the boot scene, not a loading screen).
+        if (!player()) return;
+        if (!shops_.empty()) shops_.back().end = rt_.time();
+        shopLoads_ = sceneLoads_;
+        ShopRecord r;
+        r.scene = rt_.activeSceneIndex();
+        r.start = r.end = rt_.time();
+        shops_.push_back(std::move(r));
+        boughtZones_.clear();
+        noteZones(true);
+        nextZoneCheck_ = rt_.time() + kChoosePeriod;
+        lastBalance_ = b;
+        // What was going on in the last shop means nothing here.
+        goal_.reset();
+        goalTask_.clear();
+        path_.clear();
+        detour_.reset();
+        steppingOut_ = false;
+        stallStart_ = -1;
+        lastFingerprint_ = -1;
+        lastProgress_ = rt_.time();
+        lastBar_ = -1;
+        givenUp_.clear();
+        return;
+    }
+    ShopRecord& shop = shops_.back();
+    shop.end = rt_.time();
+    lastBalance_ = b;
+    if (rt_.time() >= nextZoneCheck_) {
+        nextZoneCheck_ = rt_.time() + kChoosePeriod;
+        noteZones(false);
+    }
 }
 
 void Autoplayer::detach() {
@@ -162,9 +254,15 @@ void Autoplayer::choose(const View& view) {
     std::optional<Proposal> best;
     const char* bestTask = nullptr;
     int ready = 0;  // proposals of work that can be done now
+    const double now = rt_.time();
+    std::erase_if(givenUp_, [now](const GivenUp& g) { return g.until <= now; });
     for (auto& t : tasks_) {
         std::optional<Proposal> p = t->propose(view);
         if (!p) continue;
+        const bool left = std::any_of(givenUp_.begin(), givenUp_.end(), [&](const GivenUp& g) {
+            return g.task == t->name() && floorDistance(g.point, p->goal.point) < 0.25f;
+        });
+        if (left) continue;
         if (!p->goal.waiting) ++ready;
         if (goal_ && goalTask_ == t->name()) p->priority += kStickiness;
         if (!best || p->priority > best->priority) {
@@ -185,6 +283,8 @@ void Autoplayer::choose(const View& view) {
     if (!same) {
         steppingOut_ = false;
         insideSince_ = -1;
+        approachBest_ = 1e9f;
+        approachSince_ = rt_.time();
         nextReplan_ = 0;  // plan for the new goal now
     }
 }
@@ -237,7 +337,7 @@ std::optional<Vec3> Autoplayer::detourPoint(Vec3 from, Vec3 to) const {
     std::optional<Vec3> best;
     float bestCost = 1e9f;
     std::vector<Vec3> corners;
-    for (float r : {1.0f, 2.0f, 3.0f, 4.5f}) {
+    for (float r : {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 8.0f}) {
         for (int k = 0; k < 16; ++k) {
             float a = float(k) * (2 * kPi / 16);
             Vec3 w{from.x + r * std::cos(a), from.y, from.z + r * std::sin(a)};
@@ -264,6 +364,28 @@ std::optional<Vec3> Autoplayer::detourPoint(Vec3 from, Vec3 to) const {
     return best;
 }
 
+std::optional<Vec3> Autoplayer::backOffPoint(Vec3 from) const {
+    // Hemmed in with no clear way round (between a desk and its line of customers): step
+    // away from the customers close by, to wherever the floor is open.
+    Vec3 away{};
+    for (Vec3 c : customerPositions(rt_)) {
+        const float d = floorDistance(from, c);
+        if (d < 1.5f && d > 1e-3f) away = away + flat(from - c) * (1.0f / (d * d));
+    }
+    if (away.length() < 1e-4f) return std::nullopt;
+    away = away * (1.0f / away.length());
+    auto* nav = rt_.system<NavSystem>();
+    for (float turn : {0.0f, 0.6f, -0.6f, 1.2f, -1.2f}) {
+        const float c = std::cos(turn), s = std::sin(turn);
+        Vec3 dir{away.x * c - away.z * s, 0, away.x * s + away.z * c};
+        Vec3 w = from + dir * 1.2f;
+        if (!nav) return w;
+        std::optional<Vec3> on = nav->mesh().nearestPoint(w, {0.3f, 1.0f, 0.3f});
+        if (on && floorDistance(*on, w) < 0.3f) return *on;
+    }
+    return std::nullopt;
+}
+
 Vec2 Autoplayer::walkTowards(Vec3 from, Vec3 to) {
     if (detour_ && (floorDistance(from, *detour_) < kCornerReached || rt_.time() > detourUntil_)) {
         detour_.reset();
@@ -271,6 +393,7 @@ Vec2 Autoplayer::walkTowards(Vec3 from, Vec3 to) {
     }
     if (!detour_ && blocked(from)) {
         detour_ = detourPoint(from, to);
+        if (!detour_) detour_ = backOffPoint(from);
         detourUntil_ = rt_.time() + kDetourSeconds;
         nextReplan_ = 0;
     }
@@ -309,11 +432,23 @@ Vec2 Autoplayer::steer(const View& view) {
             return walkTowards(pos, stepOutTo_);
         }
     }
-    bool there = floorDistance(pos, g.point) <= g.radius;
+    const float away = floorDistance(pos, g.point);
+    bool there = away <= g.radius;
     if (!there) {
         insideSince_ = -1;
+        if (away < approachBest_ - kCloser) {
+            approachBest_ = away;
+            approachSince_ = rt_.time();
+        } else if (rt_.time() - approachSince_ > kGiveUpAfter) {
+            givenUp_.push_back({goalTask_, g.point, rt_.time() + kGiveUpFor});
+            goal_.reset();
+            goalTask_.clear();
+            nextChoice_ = 0;
+            return {};
+        }
         return walkTowards(pos, g.point);
     }
+    approachSince_ = rt_.time();
     if (insideSince_ < 0) insideSince_ = rt_.time();
     if (g.onEntry && g.zone.valid) {
         double quietSince = std::max(insideSince_, lastProgress_);
@@ -336,9 +471,10 @@ void Autoplayer::beforeFrame() {
         in.stick = {};
         return;
     }
-    View view{rt_, *p};
+    View view{rt_, *p, this};
     if (rt_.time() >= nextChoice_) {
         nextChoice_ = rt_.time() + kChoosePeriod;
+        for (auto& t : tasks_) t->act(view);
         choose(view);
     }
     in.stick = steer(view);
@@ -346,6 +482,8 @@ void Autoplayer::beforeFrame() {
 
 void Autoplayer::afterFrame() {
     if (detached_) return;
+    const bool moneyMoved = balance(rt_) != lastBalance_;
+    trackShop();
     SceneObject* p = released_ ? player_.get() : player();
     if (p) {
         int64_t f = fingerprint(*p);
@@ -353,8 +491,17 @@ void Autoplayer::afterFrame() {
             lastFingerprint_ = f;
             lastProgress_ = rt_.time();
         }
+        // A zone's hold bar filling or its price being paid is something happening.
+        const Slider* bar = goal_ ? goal_->progressBar.get() : nullptr;
+        const float barNow = bar ? bar->value() : -1;
+        if (barNow != lastBar_) {
+            lastBar_ = barNow;
+            if (bar) lastProgress_ = rt_.time();
+        }
+        // So is money changing hands (a zone taking its price, an upgrade bought).
+        if (moneyMoved) lastProgress_ = rt_.time();
         Vec3 pos = p->position();
-        bool moved = floorDistance(pos, lastPosition_) > kStillDistance;
+        bool moved = floorDistance(pos, lastPosition_) > kStillRadius;
         bool idleByChoice = goal_ && goal_->waiting && !otherWork_;
         // The game holds the player still during a camera cut: nobody could walk then.
         auto* movement = p->getComponent<game::PlayerMovement>();
@@ -365,10 +512,11 @@ void Autoplayer::afterFrame() {
             if (stallStart_ < 0) stallStart_ = std::max(rt_.time() - rt_.deltaTime(), lastProgress_);
             double since = std::max(stallStart_, lastProgress_);
             longestStall_ = std::max(longestStall_, rt_.time() - since);
+            if (!shops_.empty()) shops_.back().longestStall = std::max(shops_.back().longestStall, rt_.time() - since);
         } else {
             stallStart_ = -1;
         }
-        lastPosition_ = pos;
+        if (moved) lastPosition_ = pos;
     }
     if (rt_.time() + 1e-6 >= nextSample_) {
         nextSample_ += samplePeriod_;
@@ -423,6 +571,64 @@ void appendSample(std::string& out, const Sample& s) {
                   s.t, s.balance, s.itemsBought, s.productsSold, s.notesCollected, s.carried, s.longestStall);
     out += buf;
 }
+// Zone keys and station names come from content: written as JSON strings.
+void appendString(std::string& out, const std::string& v) {
+    out += '"';
+    for (unsigned char c : v) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+}
+
+void appendShop(std::string& out, const ShopRecord& s) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "{\"scene\": %d, \"start\": %.3f, \"end\": %.3f, \"completed\": ", s.scene,
+                  s.start, s.end);
+    out += buf;
+    if (s.completed >= 0) {
+        std::snprintf(buf, sizeof buf, "%.3f", s.completed);
+        out += buf;
+    } else {
+        out += "null";
+    }
+    std::snprintf(buf, sizeof buf, ", \"income\": %lld, \"incomePerMinute\": %.1f, \"longestStall\": %.3f,",
+                  static_cast<long long>(s.income), s.incomePerMinute(), s.longestStall);
+    out += buf;
+    out += "\n     \"zones\": [";
+    bool first = true;
+    for (const ZonePurchase& z : s.zones) {
+        out += first ? "" : ", ";
+        first = false;
+        std::snprintf(buf, sizeof buf, "{\"t\": %.3f, \"saveName\": ", z.t);
+        out += buf;
+        appendString(out, z.saveName);
+        std::snprintf(buf, sizeof buf, ", \"price\": %d}", z.price);
+        out += buf;
+    }
+    out += "],\n     \"upgrades\": [";
+    first = true;
+    for (const UpgradePurchase& u : s.upgrades) {
+        out += first ? "" : ", ";
+        first = false;
+        std::snprintf(buf, sizeof buf, "{\"t\": %.3f, \"station\": ", u.t);
+        out += buf;
+        appendString(out, u.station);
+        out += ", \"line\": ";
+        appendString(out, u.line);
+        std::snprintf(buf, sizeof buf, ", \"level\": %d, \"price\": %d}", u.level, u.price);
+        out += buf;
+    }
+    out += "]}";
+}
 }  // namespace
 
 std::string Autoplayer::reportJson() const {
@@ -439,7 +645,14 @@ std::string Autoplayer::reportJson() const {
     }
     out += "\n  ],\n  \"final\": ";
     appendSample(out, current());
-    out += "\n}\n";
+    out += ",\n  \"shops\": [";
+    first = true;
+    for (const ShopRecord& shop : shops_) {
+        out += first ? "\n    " : ",\n    ";
+        first = false;
+        appendShop(out, shop);
+    }
+    out += "\n  ]\n}\n";
     return out;
 }
 

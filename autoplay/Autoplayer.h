@@ -16,6 +16,7 @@
 #include "autoplay/Reading.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Runtime.h"
+#include "platform/ui/Slider.h"
 
 namespace sf::autoplay {
 
@@ -32,6 +33,9 @@ struct Goal {
     // Standing here waits for work that is on its way (a seller still walking up): not a
     // stall, unless other work could be done meanwhile.
     bool waiting = false;
+    // A bar that moves while standing here does its work (an unlock zone's hold bar): its
+    // movement counts as something happening.
+    Ref<Slider> progressBar;
 };
 
 struct Proposal {
@@ -39,10 +43,14 @@ struct Proposal {
     Goal goal;
 };
 
-// What tasks see: the runtime and the player's object.
+class Autoplayer;
+
+// What tasks see: the runtime and the player's object; the autoplayer for its figures (the
+// shop's income so far) and its purchase record.
 struct View {
     Runtime& rt;
     SceneObject& player;
+    Autoplayer* autoplayer = nullptr;
 };
 
 // Nearer stations win among equals: a proposal loses this much priority per unit of walk.
@@ -59,6 +67,9 @@ public:
     virtual const char* name() const = 0;
     // Nothing when there is no work of this kind right now.
     virtual std::optional<Proposal> propose(const View& view) = 0;
+    // Presses on-screen buttons that are showing (an upgrade panel, the level-completed
+    // panel), as often as work is chosen. Most tasks only walk.
+    virtual void act(const View&) {}
 };
 
 // One row of the report.
@@ -72,6 +83,37 @@ struct Sample {
     double longestStall = 0;
 };
 
+// A bought unlock zone: when its price was paid in full.
+struct ZonePurchase {
+    double t = 0;
+    std::string saveName;
+    int price = 0;
+};
+
+// A bought upgrade level: the station (its object's name), the line ("speed" or "capacity"),
+// the level reached and its price.
+struct UpgradePurchase {
+    double t = 0;
+    std::string station;
+    std::string line;
+    int level = 0;
+    int price = 0;
+};
+
+// One shop as played: from the frame it opened to the frame the next one did (or the end).
+struct ShopRecord {
+    int scene = -1;
+    double start = 0;
+    double end = 0;
+    double completed = -1;  // the level-completed moment; -1: not (yet) completed
+    std::vector<ZonePurchase> zones;
+    std::vector<UpgradePurchase> upgrades;
+    int64_t income = 0;     // every rise of the wallet while the shop was open
+    double longestStall = 0;
+    double minutes() const { return (end - start) / 60.0; }
+    double incomePerMinute() const { return end - start >= 1 ? double(income) / minutes() : 0; }
+};
+
 class Autoplayer {
 public:
     explicit Autoplayer(Runtime& rt);
@@ -82,6 +124,15 @@ public:
     void add(std::unique_ptr<Task> task);
     // The shop's whole loop: buying, carrying to machines and desks, collecting money.
     void addShopTasks();
+    // The shop's loop and its growth: unlock zones (workers included), upgrades, the trash
+    // can, and going on to the next shop when one is completed.
+    void addGameTasks();
+
+    // The shops played so far, in order; the last one is the open shop.
+    const std::vector<ShopRecord>& shops() const { return shops_; }
+    // The open shop's income per minute so far (0 in its first minute).
+    double shopIncomePerMinute() const;
+    void recordUpgrade(std::string station, std::string line, int level, int price);
 
     // Before each frame: chooses work and sets the joystick. After each frame: figures.
     void beforeFrame();
@@ -125,7 +176,11 @@ private:
     bool blocked(Vec3 from);
     std::optional<Vec3> detourPoint(Vec3 from, Vec3 to) const;
     Vec3 stepOutPoint(Vec3 from) const;
+    std::optional<Vec3> backOffPoint(Vec3 from) const;
     int64_t fingerprint(const SceneObject& player) const;
+    // Opens a new shop record when the scene changed; notes zones bought and the wallet's rise.
+    void trackShop();
+    void noteZones(bool initial);
 
     Runtime& rt_;
     std::vector<std::unique_ptr<Task>> tasks_;
@@ -158,7 +213,22 @@ private:
     Sample last_;
     std::vector<Sample> samples_;
     int itemsBought_ = 0, productsSold_ = 0, notesCollected_ = 0;
-    int subscriptions_[3] = {0, 0, 0};
+    int subscriptions_[4] = {0, 0, 0, 0};
+    std::vector<ShopRecord> shops_;
+    std::vector<std::string> boughtZones_;  // saveNames bought or found bought in the open shop
+    int lastBalance_ = 0;
+    float lastBar_ = -1;
+    double nextZoneCheck_ = 0;
+    float approachBest_ = 1e9f;
+    double approachSince_ = 0;
+    struct GivenUp {
+        std::string task;
+        Vec3 point;
+        double until = 0;
+    };
+    std::vector<GivenUp> givenUp_;
+    int sceneLoads_ = 0, shopLoads_ = -1;
+    int sceneListener_ = 0;
     std::string empty_;
 };
 

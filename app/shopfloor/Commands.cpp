@@ -17,6 +17,17 @@ bool parseAutoplayOptions(const std::vector<std::string>& rest, AutoplayChoice& 
         const std::string& a = rest[i];
         if (a == "--autoplay") {
             out.on = true;
+        } else if (a == "--shop-loop") {
+            out.shopLoop = true;
+        } else if (a == "--sample-period") {
+            char* end = nullptr;
+            const double v = i + 1 < rest.size() ? std::strtod(rest[i + 1].c_str(), &end) : 0;
+            if (i + 1 >= rest.size() || *end != '\0' || !(v >= 0.1 && v <= 3600)) {
+                std::fprintf(stderr, "option --sample-period needs seconds between 0.1 and 3600\n");
+                return false;
+            }
+            out.samplePeriod = v;
+            ++i;
         } else if (a == "--report") {
             if (i + 1 >= rest.size()) {
                 std::fprintf(stderr, "option --report needs a file\n");
@@ -31,13 +42,19 @@ bool parseAutoplayOptions(const std::vector<std::string>& rest, AutoplayChoice& 
         std::fprintf(stderr, "option --report needs --autoplay\n");
         return false;
     }
+    if ((out.shopLoop || out.samplePeriod != 60) && !out.on) {
+        std::fprintf(stderr, "options --shop-loop and --sample-period need --autoplay\n");
+        return false;
+    }
     return true;
 }
 
-int runAutoplaySim(const SimOptions& o, const std::string& reportFile) {
+int runAutoplaySim(const SimOptions& o, const AutoplayChoice& choice) {
     Simulation sim(o);
     autoplay::AutoplayOptions ap;
-    ap.reportFile = reportFile;
+    ap.reportFile = choice.reportFile;
+    ap.wholeGame = !choice.shopLoop;
+    ap.samplePeriod = choice.samplePeriod;
     return autoplay::runAutoplay(sim, ap);
 }
 
@@ -52,7 +69,7 @@ int runSim(const std::vector<std::string>& args) {
         return 2;
     }
     installGame();
-    if (ap.on) return runAutoplaySim(o, ap.reportFile);
+    if (ap.on) return runAutoplaySim(o, ap);
     Simulation sim(o);
     return sim.run();
 }

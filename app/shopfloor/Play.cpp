@@ -35,7 +35,7 @@ int runHeadless(SimOptions o) {
 // The headless run in place of the window. Nothing draws there, so a screenshot asked for
 // cannot be written: one line and the output-error status.
 int runWithoutWindow(const SimOptions& headless, const AutoplayChoice& ap, const std::string& screenshotFile) {
-    int rc = ap.on ? runAutoplaySim(headless, ap.reportFile) : runHeadless(headless);
+    int rc = ap.on ? runAutoplaySim(headless, ap) : runHeadless(headless);
     if (!screenshotFile.empty() && rc == 0) {
         std::fprintf(stderr, "cannot write the screenshot %s: no display\n", screenshotFile.c_str());
         rc = 1;
@@ -121,7 +121,11 @@ int runPlay(const std::vector<std::string>& args) {
         p.beforeFrame = [&](Runtime& rt) {
             if (!player) {
                 player = std::make_unique<autoplay::Autoplayer>(rt);
-                player->addShopTasks();
+                if (ap.shopLoop)
+                    player->addShopTasks();
+                else
+                    player->addGameTasks();
+                player->setSamplePeriod(ap.samplePeriod);
             }
             player->beforeFrame();
         };

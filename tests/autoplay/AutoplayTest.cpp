@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -48,12 +51,14 @@ struct PlayedRun {
     std::string report;
 };
 
-PlayedRun play(const SimOptions& o) {
+// The base loop only (wholeGame false) keeps the first shop as it opens: nothing bought.
+PlayedRun play(const SimOptions& o, bool wholeGame = false) {
     app::installGame();
     PlayedRun r;
     Simulation sim(o);
     AutoplayOptions ap;
     ap.progress = nullptr;
+    ap.wholeGame = wholeGame;
     r.rc = runAutoplay(sim, ap, &r.player);
     r.scene = sim.runtime().activeSceneIndex();
     if (r.player) {
@@ -113,6 +118,66 @@ TEST_F(AutoplayTenMinutes, SameSeedGivesTheSameReport) {
     EXPECT_EQ(again.report, first_->report);
 }
 
+// The zones of a shipped scene as the level designer priced them: saveName -> MoneyForBuy.
+std::map<std::string, int> shippedZones(const std::string& scene) {
+    const char* src = std::getenv("SF_SOURCE_DIR");
+    std::ifstream in(std::string(src ? src : ".") + "/content/" + scene);
+    nlohmann::json j = nlohmann::json::parse(in);
+    std::map<std::string, int> zones;
+    std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& o) {
+        for (const auto& c : o.value("components", nlohmann::json::array()))
+            if (c.contains("saveName") && c.contains("MoneyForBuy"))
+                zones[c["saveName"].get<std::string>()] = c["MoneyForBuy"].get<int>();
+        for (const auto& k : o.value("children", nlohmann::json::array())) visit(k);
+    };
+    for (const auto& o : j["objects"]) visit(o);
+    return zones;
+}
+
+// The whole game's autoplay from a new game: it grows the first shop through every zone,
+// completes it inside the first shop's target window and goes on into the second.
+TEST(AutoplayWholeGame, CompletesTheFirstShopBuyingEveryZoneOnce) {
+    PlayedRun r = play(newGame(660, 3), true);
+    ASSERT_EQ(r.rc, 0);
+    nlohmann::json j = nlohmann::json::parse(r.report);
+    ASSERT_GE(j["shops"].size(), 1u);
+    const auto& shop = j["shops"][0];
+    EXPECT_EQ(shop["scene"], 2);
+    ASSERT_FALSE(shop["completed"].is_null()) << "the first shop was not completed in 11 minutes";
+    const double completed = shop["completed"].get<double>();
+    EXPECT_GE(completed, 6 * 60.0);
+    EXPECT_LE(completed, 10 * 60.0);
+    EXPECT_EQ(j["shops"].size(), 2u) << "the next shop opened after the panel's button";
+    EXPECT_EQ(r.scene, 3);
+
+    // Every zone of the shop bought once at its shipped price, in time order, the last one
+    // (the grand opening) at the completion.
+    const std::map<std::string, int> zones = shippedZones("scenes/shop1.json");
+    std::map<std::string, int> paid;
+    double last = 0;
+    for (const auto& z : shop["zones"]) {
+        const std::string key = z["saveName"];
+        EXPECT_TRUE(paid.emplace(key, z["price"].get<int>()).second) << key << " bought twice";
+        EXPECT_GE(z["t"].get<double>(), last) << key;
+        last = z["t"].get<double>();
+    }
+    EXPECT_EQ(paid, zones);
+    EXPECT_GE(completed, last);
+    EXPECT_LE(completed, last + 2.0) << "the level completes as the grand opening is paid";
+    for (const auto& u : shop["upgrades"]) {
+        EXPECT_GT(u["price"].get<int>(), 0);
+        EXPECT_GE(u["level"].get<int>(), 1);
+    }
+    // Spending never takes the wallet below zero, and income covers what was spent.
+    for (const auto& s : j["samples"]) EXPECT_GE(s["balance"].get<int>(), 0) << s["t"];
+    int spent = 0;
+    for (const auto& [k, price] : paid) spent += price;
+    for (const auto& u : shop["upgrades"]) spent += u["price"].get<int>();
+    EXPECT_GE(shop["income"].get<int>(), spent);
+    EXPECT_GT(shop["incomePerMinute"].get<double>(), 0);
+    EXPECT_LE(shop["longestStall"].get<double>(), 5.0) << "standing in a zone or a scene load is no stall";
+}
+
 // The report file as `--report` writes it, and a file that cannot be written.
 TEST(AutoplayReport, WrittenToTheNamedFileOrFailsWithStatusOne) {
     test::TempDir dir;
@@ -125,6 +190,8 @@ TEST(AutoplayReport, WrittenToTheNamedFileOrFailsWithStatusOne) {
         ASSERT_EQ(runAutoplay(sim, ap), 0);
         nlohmann::json j = nlohmann::json::parse(dir.read("report.json"));
         EXPECT_TRUE(j["samples"].empty());
+        ASSERT_EQ(j["shops"].size(), 1u) << "the first shop opens in the first two seconds";
+        EXPECT_TRUE(j["shops"][0]["completed"].is_null());
         EXPECT_NEAR(j["final"]["t"].get<double>(), 2.0, 0.02);
     }
     Simulation sim(newGame(1));

@@ -54,7 +54,7 @@ int prefInt(const json& dump, const std::string& key) {
 TEST(ZoneGame, ZonesBoughtInOneRunAreThereInTheNext) {
     sf::test::TempDir dir("sf_zone_game");
     const std::string save = dir.at("save.db");
-    ASSERT_EQ(run("--autoplay --seconds 150 --prefs " + save), 0);
+    ASSERT_EQ(run("--autoplay --shop-loop --seconds 150 --prefs " + save), 0);
 
     // From the player's place at the start, (0, -2.5): into the wing's zone at (5, 2.6), stay
     // until it is bought and the washer's zone appears, then into that one at (7.9, 2.2) for

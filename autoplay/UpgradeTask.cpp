@@ -1,0 +1,141 @@
+#include "autoplay/UpgradeTask.h"
+
+#include "player/PlayerMovement.h"
+#include "player/PlayerStackController.h"
+#include "player/UpgradeCharacterSystem.h"
+#include "production/MachineUpgradeUIOpener.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextLabel.h"
+
+namespace sf::autoplay {
+
+namespace {
+// Between buying and unloading: done on the way, not before urgent carrying.
+constexpr float kPriority = 47;
+// The panel slides in over 0.15 s after the player walks in.
+constexpr double kPanelOpens = 0.3;
+
+Button* buttonOf(TextLabel* label) {
+    SceneObject* parent = label ? label->object().parent() : nullptr;
+    return parent ? parent->getComponent<Button>() : nullptr;
+}
+
+// One line worth buying at a station: its button and what the report calls it.
+struct Choice {
+    Component* station = nullptr;
+    Button* button = nullptr;
+    const char* line = "";
+    int level = 0;  // before the purchase
+    int price = 0;
+};
+
+int machineCount(Runtime& rt) {
+    std::vector<game::MachineUpgradeUIOpener*> m;
+    activeComponents(rt, m);
+    return std::max<int>(1, int(m.size()));
+}
+
+// The best line to buy now at each kind of station, by gain for the money.
+std::optional<Choice> bestChoice(const View& view, Component* only = nullptr) {
+    const double income = view.autoplayer ? view.autoplayer->shopIncomePerMinute() : 0;
+    const int wallet = balance(view.rt);
+    std::optional<Choice> best;
+    double bestRatio = 0;
+    auto consider = [&](Component* station, Button* b, const char* line, int level, int top, int price, double gain) {
+        if (only && station != only) return;
+        if (level >= top || price > wallet || !UpgradeTask::worthBuying(price, gain, income)) return;
+        double ratio = gain / double(price);
+        if (best && ratio <= bestRatio) return;
+        best = Choice{station, b, line, level, price};
+        bestRatio = ratio;
+    };
+    std::vector<game::UpgradeCharacterSystem*> characters;
+    activeComponents(view.rt, characters);
+    auto* stack = carryStack(view.player);
+    auto* movement = view.player.getComponent<game::PlayerMovement>();
+    for (auto* c : characters) {
+        using U = game::UpgradeCharacterSystem;
+        int s = c->SpeedLevel(), k = c->CapacityLevel();
+        if (movement)
+            consider(c, buttonOf(c->moneyTxtSpeed.get()), "speed", s, U::kTopLevel, U::MoneyToBuy(s),
+                     UpgradeTask::walkingSpeedGain(movement->speed + movement->upgrade_speed));
+        if (stack)
+            consider(c, buttonOf(c->moneyTxtCapasity.get()), "capacity", k, U::kTopLevel, U::MoneyToBuy(k),
+                     UpgradeTask::capacityGain(stack->maxStackCount));
+    }
+    std::vector<game::MachineUpgradeUIOpener*> machines;
+    activeComponents(view.rt, machines);
+    const int n = machineCount(view.rt);
+    for (auto* m : machines) {
+        using M = game::MachineUpgradeUIOpener;
+        int s = m->SpeedLevel(), k = m->CapacityLevel();
+        consider(m, buttonOf(m->Level_TxtSpeed.get()), "speed", s, M::kTopLevel, M::MoneyToBuy(s),
+                 UpgradeTask::machineSpeedGain(s, n));
+        consider(m, buttonOf(m->Level_TxtCapasity.get()), "capacity", k, M::kTopLevel, M::MoneyToBuy(k),
+                 UpgradeTask::machineCapacityGain(n));
+    }
+    return best;
+}
+
+// The character's station, or the machine's key suffix (unique in the game).
+std::string stationName(Component* station) {
+    if (auto* m = dynamic_cast<game::MachineUpgradeUIOpener*>(station)) return m->machine_upgrade_name;
+    return "character";
+}
+
+int levelOf(Component* station, const std::string& line) {
+    if (auto* c = dynamic_cast<game::UpgradeCharacterSystem*>(station))
+        return line == "speed" ? c->SpeedLevel() : c->CapacityLevel();
+    if (auto* m = dynamic_cast<game::MachineUpgradeUIOpener*>(station))
+        return line == "speed" ? m->SpeedLevel() : m->CapacityLevel();
+    return 0;
+}
+}  // namespace
+
+double UpgradeTask::capacityGain(int capacity) { return capacity > 0 ? 0.5 / double(capacity) : 0; }
+double UpgradeTask::walkingSpeedGain(float speed) {
+    return speed > 0 ? 0.5 * double(game::UpgradeCharacterSystem::kSpeedPerLevel) / double(speed) : 0;
+}
+double UpgradeTask::machineSpeedGain(int level, int machines) {
+    return 0.5 / double(level + 1) / double(std::max(1, machines));
+}
+double UpgradeTask::machineCapacityGain(int machines) { return 0.05 / double(std::max(1, machines)); }
+
+std::optional<Proposal> UpgradeTask::propose(const View& view) {
+    std::optional<Choice> c = bestChoice(view);
+    if (!c) return std::nullopt;
+    Zone zone = triggerZone(c->station->object());
+    if (!zone.valid) return std::nullopt;
+    std::optional<Proposal> p;
+    offerZone(p, view, zone, kPriority, std::string("upgrading ") + c->line + " at " + c->station->object().name(),
+              false);
+    return p;
+}
+
+void UpgradeTask::act(const View& view) {
+    // Standing in a station whose line is worth buying: press its button once the panel shows.
+    std::optional<Choice> c;
+    std::vector<game::UpgradeCharacterSystem*> characters;
+    std::vector<game::MachineUpgradeUIOpener*> machines;
+    activeComponents(view.rt, characters);
+    activeComponents(view.rt, machines);
+    Component* inside = nullptr;
+    for (auto* s : characters)
+        if (insideZone(triggerZone(s->object()), view.player.position())) inside = s;
+    for (auto* s : machines)
+        if (insideZone(triggerZone(s->object()), view.player.position()) && s->playerInside()) inside = s;
+    if (!inside) {
+        insideSince_ = -1;
+        return;
+    }
+    if (insideSince_ < 0) insideSince_ = view.rt.time();
+    if (view.rt.time() - insideSince_ < kPanelOpens) return;
+    c = bestChoice(view, inside);
+    if (!c || !c->button || !c->button->canClick()) return;
+    c->button->click();
+    const int now = levelOf(c->station, c->line);
+    if (now > c->level && view.autoplayer)
+        view.autoplayer->recordUpgrade(stationName(c->station), c->line, now, c->price);
+}
+
+}  // namespace sf::autoplay
