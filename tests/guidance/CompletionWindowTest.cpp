@@ -43,7 +43,7 @@ TEST(CompletionWindow, LeaderboardAndPrizeAppearOnTheLevelPanel) {
     }
     // The player steps into the last zone: 1 s of holding and the last step, then the panel,
     // the prize's count (2.6 s) and the board's (4 s).
-    std::ofstream(dir + "/input.json") << R"([{"t": 3.5, "place": {"object": "Player", "position": [12.6, 0, -5.6]}}])";
+    std::ofstream(dir + "/input.json") << R"([{"t": 3.5, "place": {"object": "Player", "position": [4.8, 0, -5.6]}}])";
     const std::string args = " play --content " + src + "/content --prefs " + dir + "/prefs.db --input " + dir +
                              "/input.json --screenshot-at 10 " + out + " --quit-after 10.1";
     const std::string exe = "ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + dir + " " + exePath;
