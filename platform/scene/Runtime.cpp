@@ -42,6 +42,8 @@ Runtime::~Runtime() {
     routines_.clear();
     roots_.clear();
     owned_.clear();
+    systems_.clear();
+    adopted_.clear();
     // Unlink from the live list, which may die in any order, so current() never names a dead one.
     if (gNewest == this) {
         gNewest = previousCurrent_;
@@ -377,6 +379,12 @@ void Runtime::flushDestroyed() {
 void Runtime::addSystem(RuntimeSystem* s) {
     if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
 }
+void Runtime::adoptSystem(std::unique_ptr<RuntimeSystem> s) {
+    if (!s) return;
+    addSystem(s.get());
+    adopted_.push_back(std::move(s));
+}
+
 void Runtime::removeSystem(RuntimeSystem* s) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
 }

@@ -121,6 +121,9 @@ public:
 
     void addSystem(RuntimeSystem* s);
     void removeSystem(RuntimeSystem* s);
+    // Added and owned by this runtime: freed with it, after its objects (services made on
+    // demand, platform/scene/RuntimeService.h).
+    void adoptSystem(std::unique_ptr<RuntimeSystem> s);
     template <class T> T* system() const {
         for (RuntimeSystem* s : systems_)
             if (auto* t = dynamic_cast<T*>(s)) return t;
@@ -208,6 +211,7 @@ private:
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<RuntimeSystem*> systems_;
+    std::vector<std::unique_ptr<RuntimeSystem>> adopted_;
 
     std::vector<RoutineSlot> routines_;
     std::vector<uint32_t> freeRoutines_;

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/scene/RuntimeService.h"
 #include "tests/platform/scene/SceneTestSupport.h"
 
 namespace sf::scenetest {
@@ -394,6 +395,26 @@ TEST_F(Lifecycle, AHookCallsComponentsInTheOrderTheyWereListed) {
     r[4]->object().setActive(false);
     r[1]->object().setActive(false);
     EXPECT_EQ(frameOrder(), (Lines{"d", "a"}));
+}
+
+// A service made on demand belongs to its runtime: another runtime makes its own, and it is
+// freed with the runtime that made it, not kept for the rest of the process.
+struct CountedService : RuntimeSystem {
+    static inline int live = 0;
+    explicit CountedService(Runtime&) { ++live; }
+    ~CountedService() override { --live; }
+};
+
+TEST(RuntimeService, EachRuntimeOwnsTheServicesMadeForIt) {
+    auto a = std::make_unique<Runtime>();
+    Runtime b;
+    CountedService& sa = serviceOf<CountedService>(*a);
+    EXPECT_EQ(&serviceOf<CountedService>(*a), &sa);
+    EXPECT_NE(&serviceOf<CountedService>(b), &sa);
+    EXPECT_EQ(CountedService::live, 2);
+    a.reset();
+    EXPECT_EQ(CountedService::live, 1);
+    EXPECT_EQ(b.system<CountedService>(), &serviceOf<CountedService>(b));
 }
 
 // Records the systems' steps into the same log as the hooks.
