@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/UISecondManager.h"
+#include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
@@ -14,6 +16,7 @@
 #include "trade/CustomerSellerController.h"
 #include "trade/MoneyManager.h"
 #include "trade/ProductRecieveDesk.h"
+#include "trade/ProductSellDesk.h"
 
 namespace sf::shoptest {
 namespace {
@@ -172,6 +175,49 @@ TEST(ShippedShops, TheFirstPayoutShowsThePileThatPaid) {
         for (const std::string other : {"SellDesk2", "SellDesk"})
             EXPECT_EQ(s->find(other + "/MoneyView")->getComponent<VirtualCamera>()->priority, other == desk ? 15 : 1)
                 << other;
+    }
+}
+
+// On a 9:16 screen the interface's top row (the money and level pills and the two buttons,
+// down to canvas y 794 of 960) covers nothing a player works with: standing at any open desk's
+// spot, that desk, every place of its queue and the point where its customers come in show
+// below it.
+TEST(ShippedShops, TheTopRowOfTheInterfaceCoversNoDeskOrQueue) {
+    const float hudBottom = 1920 * (960.0f + 794) / 1920;  // pixels from the bottom of 1080 x 1920
+    for (int shop : {kShop1, kShop2, kShop3}) {
+        auto s = open(shop);
+        std::vector<std::pair<std::string, std::string>> desks;  // desk, where its worker stands
+        s->rt().forEachObject([&](SceneObject& o) {
+            if (!o.activeInHierarchy()) return;
+            if (o.getComponent<ProductRecieveDesk>()) desks.push_back({o.path(), o.path() + "/BuySpot"});
+            if (o.getComponent<ProductSellDesk>()) desks.push_back({o.path(), o.path() + "/SellSpot/DropOff"});
+        });
+        ASSERT_GE(desks.size(), 2u);
+        for (const auto& [desk, spot] : desks) {
+            SCOPED_TRACE("shop " + std::to_string(shop) + " " + desk);
+            s->stand(s->at(spot));
+            s->seconds(2.5);  // the camera settles
+            Camera* cam = Camera::main(s->rt());
+            ASSERT_NE(cam, nullptr);
+            std::vector<Vec3> points{s->at(desk) + Vec3{0, 1, 0}};
+            SceneObject* d = s->find(desk);
+            std::vector<Ref<SceneObject>> slots = d->getComponent<ProductRecieveDesk>()
+                                                      ? d->getComponent<ProductRecieveDesk>()->waitTransforms
+                                                      : d->getComponent<ProductSellDesk>()->waitTransforms;
+            for (size_t i = 0; i < slots.size(); ++i)
+                if (SceneObject* slot = slots[i].get()) points.push_back(slot->position() + Vec3{0, 1.8f, 0});
+            // Where its customers come in, walking up to the queue.
+            UISecondManager* level = UISecondManager::instance.get();
+            ASSERT_NE(level, nullptr);
+            SceneObject* entrance = d->getComponent<ProductRecieveDesk>() ? level->customerInstantiatePos.get()
+                                                                           : level->customerBuyerInstantiatePos.get();
+            if (entrance) points.push_back(entrance->position() + Vec3{0, 1.8f, 0});
+            for (const Vec3& p : points) {
+                const Vec3 sp = cam->worldToScreenPoint(p);
+                EXPECT_GT(sp.z, 0);
+                EXPECT_LT(sp.y, hudBottom) << "under the top row: " << p.x << ", " << p.y << ", " << p.z;
+            }
+        }
     }
 }
 
