@@ -155,7 +155,7 @@ TEST(DesignerTools, FormattingKeepsEveryValueAndIsIdempotent) {
         EXPECT_EQ(json::parse(dir.read(fs::relative(path, dir.dir()).string())), value) << path;
     EXPECT_EQ(std::system((binary() + " format --check --content " + dir.at("content") + " > /dev/null").c_str()), 0);
     const std::string money = dir.read("content/templates/trade/money.json");
-    EXPECT_NE(money.find("\"size\": [0.5, 0.04, 0.25]"), std::string::npos) << money;
+    EXPECT_NE(money.find("\"size\": [0.5, 0.1, 0.25]"), std::string::npos) << money;
     // A file that is not JSON is one line and exit 2.
     dir.write("content/broken.json", "{\"name\": ");
     EXPECT_EQ(WEXITSTATUS(std::system((binary() + " format --check --content " + dir.at("content") + " 2> /dev/null").c_str())), 2);
