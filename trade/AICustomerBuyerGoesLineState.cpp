@@ -2,13 +2,9 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/world/NavAgent.h"
+#include "trade/GoingLine.h"
 
 namespace sf::game {
-
-namespace {
-// Arrival distance: strictly closer than this counts as arrived.
-constexpr float kArrived = 0.3f;
-}
 
 void AICustomerBuyerGoesLineState::onStateEnter(Animator& animator) {
     customerBuyerController = animator.object().getComponentInParent<CustomerBuyerController>();
@@ -16,16 +12,10 @@ void AICustomerBuyerGoesLineState::onStateEnter(Animator& animator) {
     target = customerBuyerController ? customerBuyerController->target : Ref<SceneObject>();
 }
 
-void AICustomerBuyerGoesLineState::onStateUpdate(Animator& animator) {
-    SceneObject* t = target.get();
-    NavAgent* a = agent.get();
-    if (!t || !a) return;
-    if (distance(t->position(), a->object().position()) < kArrived) animator.setTrigger("onLine");
-    a->SetDestination(t->position());
-}
+void AICustomerBuyerGoesLineState::onStateUpdate(Animator& animator) { stepTowardsLine(animator, target, agent); }
 
 void AICustomerBuyerGoesLineState::onStateExit(Animator& animator) {
-    if (SceneObject* t = target.get(); t && t->name() == "T")
+    if (reachedFrontPlace(target))
         if (CustomerBuyerController* c = customerBuyerController.get()) c->isCustomerReadyToBuy = true;
     RotationHandler(animator.object().parent());
 }
