@@ -53,6 +53,9 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
         rt->trace().record("pref", {{"key", e.key},
                                     {"type", std::string(isFloat ? "float" : "int")},
                                     {"value", isFloat ? Value(double(e.floatValue)) : Value(int64_t(e.intValue))}});
+        // A pref line reaches the file as soon as the set is committed, so a killed run's
+        // trace lists every write it made but at most the one in flight.
+        rt->trace().flush();
     });
     for (auto& f : factories())
         if (auto s = f(*runtime_)) {
