@@ -21,6 +21,8 @@ public:
     explicit AnimatorSystem(Runtime& rt);
     ~AnimatorSystem() override;
 
+    FrameProfiler::Section profileSection() const override { return FrameProfiler::Animators; }
+
     void animation(float dt) override;
 
     // Called by an animator that became active; animators added during a step are first

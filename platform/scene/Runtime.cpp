@@ -392,6 +392,17 @@ void Runtime::removeSystem(RuntimeSystem* s) {
 void Runtime::frame(float realDuration) {
     gCurrent = this;
     inFrame_ = true;
+    FrameProfiler* const prof = profiler_;
+    const bool ownRow = prof && !prof->rowOpen();
+    if (ownRow) prof->beginRow();
+    if (prof) prof->mark();
+    // Charges each system's call to the section it names.
+    auto eachSystem = [&](auto&& call) {
+        for (RuntimeSystem* s : systems_) {
+            call(s);
+            if (prof) prof->lap(s->profileSection());
+        }
+    };
     FrameStep step = frameTimer_.advance(realDuration, timeScale_);
     deltaTime_ = step.frameDuration;
     time_ += double(step.frameDuration);
@@ -404,29 +415,37 @@ void Runtime::frame(float realDuration) {
         switchScene(load->buildIndex);
         load->progress = 1;
         load->done = true;
+        if (prof) prof->lap(FrameProfiler::Scene);
     }
     // 2. first frames
     runFirstFrames();
+    if (prof) prof->lap(FrameProfiler::Hooks);
     // 3. physics
     inPhysicsStep_ = true;
     for (int i = 0; i < step.physicsSteps; ++i) {
         walkHook(HookPhysicsStep);
-        for (RuntimeSystem* s : systems_) s->physicsStep(FrameTimer::kFixedStep);
+        if (prof) prof->lap(FrameProfiler::Hooks);
+        eachSystem([](RuntimeSystem* s) { s->physicsStep(FrameTimer::kFixedStep); });
     }
     inPhysicsStep_ = false;
     // 4. per-frame calls
     walkHook(HookFrame);
+    if (prof) prof->lap(FrameProfiler::Hooks);
     // 5. routines and timers
     runRoutines();
+    if (prof) prof->lap(FrameProfiler::Routines);
     runTimers();
+    if (prof) prof->lap(FrameProfiler::Timers);
     // 6-8. navigation, animators, tweens
-    for (RuntimeSystem* s : systems_) s->navigation(deltaTime_);
-    for (RuntimeSystem* s : systems_) s->animation(deltaTime_);
-    for (RuntimeSystem* s : systems_) s->tweens(deltaTime_);
+    eachSystem([&](RuntimeSystem* s) { s->navigation(deltaTime_); });
+    eachSystem([&](RuntimeSystem* s) { s->animation(deltaTime_); });
+    eachSystem([&](RuntimeSystem* s) { s->tweens(deltaTime_); });
     // 9. end of frame
     flushDestroyed();
-    for (RuntimeSystem* s : systems_) s->endOfFrame();
+    if (prof) prof->lap(FrameProfiler::Destruction);
+    eachSystem([](RuntimeSystem* s) { s->endOfFrame(); });
     input_.pointerEvents.clear();
+    if (ownRow) prof->endRow();
     inFrame_ = false;
 }
 

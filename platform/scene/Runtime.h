@@ -22,6 +22,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/FrameProfile.h"
 #include "platform/scene/FrameTimer.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/Random.h"
@@ -48,6 +49,8 @@ public:
     virtual void objectDestroyed(SceneObject& /*obj*/) {}
     // After a scene's objects have been created (navigation rebuilds its mesh here).
     virtual void sceneLoaded(int /*buildIndex*/) {}
+    // Where a frame profile charges this system's time, whichever phase calls it.
+    virtual FrameProfiler::Section profileSection() const { return FrameProfiler::Other; }
 };
 
 // Where scenes come from: the build list of a content folder.
@@ -110,6 +113,9 @@ public:
     uint64_t frameCount() const { return frameCount_; }
     // True while frame() runs.
     bool inFrame() const { return inFrame_; }
+    // Times every frame into `p` (not owned; null stops it). See FrameProfile.h.
+    void setProfiler(FrameProfiler* p) { profiler_ = p; }
+    FrameProfiler* profiler() const { return profiler_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     float fixedDeltaTime() const { return FrameTimer::kFixedStep; }
@@ -229,6 +235,7 @@ private:
     bool vSync_ = true;
     bool inPhysicsStep_ = false;
     bool inFrame_ = false;
+    FrameProfiler* profiler_ = nullptr;
 
     SceneSource* sceneSource_ = nullptr;
     int activeScene_ = -1;

@@ -43,6 +43,10 @@ int Simulation::setup() {
     }
     // The scene's own faults have been printed as one line.
     if (!session_->openScene(scene)) return 2;
+    if (!options_.profileFile.empty()) {
+        profiler_ = std::make_unique<FrameProfiler>();
+        session_->runtime().setProfiler(profiler_.get());
+    }
     if (!options_.dumpAt.empty()) {
         std::sort(options_.dumpAt.begin(), options_.dumpAt.end());
         if (options_.dumpFile.empty()) {
@@ -63,11 +67,21 @@ void Simulation::step() {
     float dt = 1.0f / float(options_.fps);
     // Steps whose time has been reached by the end of the last frame take effect in this one.
     if (hasScript_) script_.apply(rt);
+    // The hooks around the frame (the autoplayer) are charged to the frame's row.
+    FrameProfiler* prof = profiler_.get();
+    if (prof) prof->beginRow();
     if (beforeFrame) beforeFrame(*this);
+    if (prof) prof->lap(FrameProfiler::Autoplay);
     // Presses reach buttons before game code reads the frame's input, as in the window.
     if (rt.input().dispatchPointers) rt.input().dispatchPointers();
+    if (prof) prof->lap(FrameProfiler::Interface);
     rt.frame(dt);
+    if (prof) prof->mark();
     if (afterFrame) afterFrame(*this);
+    if (prof) {
+        prof->lap(FrameProfiler::Autoplay);
+        prof->endRow();
+    }
     // A dump at T follows the frame on which a run of --seconds T would end.
     while (dumpLines_ && nextDump_ < options_.dumpAt.size() &&
            rt.frameCount() >= uint64_t(std::llround(options_.dumpAt[nextDump_] * options_.fps))) {
@@ -99,13 +113,20 @@ int Simulation::finish() {
         std::fprintf(stderr, "cannot write the trace file %s\n", options_.session.traceFile.c_str());
         return 1;
     }
+    int rc = 0;
     if (dumpLines_) {
         const bool ok = !dumpFailed_ && std::fclose(dumpLines_.release()) == 0;
         if (!ok) std::fprintf(stderr, "cannot write the dump file %s\n", options_.dumpFile.c_str());
-        return ok ? 0 : 1;
+        if (!ok) rc = 1;
+    } else if (!options_.dumpFile.empty() && !writeDump()) {
+        rc = 1;
     }
-    if (!options_.dumpFile.empty() && !writeDump()) return 1;
-    return 0;
+    if (profiler_) {
+        std::printf("profile: %s\n", profiler_->summaryLine().c_str());
+        std::fflush(stdout);
+        if (!profiler_->writeJson(options_.profileFile)) rc = 1;
+    }
+    return rc;
 }
 
 bool Simulation::writeDump() const {
@@ -188,6 +209,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::v
             if (!value(o.session.traceFile)) return false;
         } else if (a == "--dump") {
             if (!value(o.dumpFile)) return false;
+        } else if (a == "--profile") {
+            if (!value(o.profileFile)) return false;
         } else if (a == "--dump-at") {
             std::string list;
             if (!value(list)) return false;

@@ -27,10 +27,13 @@ struct SimOptions {
     // otherwise.
     bool seedGiven = false;
     bool fpsGiven = false;
+    // Where to write the frame profile (per-frame times of the game logic by section, see
+    // FrameProfile.h); empty: no profile. Its summary line goes to stdout at the end.
+    std::string profileFile;
 };
 
 // The headless run's options on a command line (--seconds, --fps, --seed, --scene, --content,
-// --overlay, --prefs, --input, --trace, --dump). Others go to `rest` when it is given; false (after one
+// --overlay, --prefs, --input, --trace, --dump, --dump-at, --profile). Others go to `rest` when it is given; false (after one
 // line on stderr) on a bad one.
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::vector<std::string>* rest = nullptr);
 
@@ -53,6 +56,8 @@ public:
     int finish();
 
     GameSession& session() { return *session_; }
+    // The run's frame profile when one was asked for, else null.
+    const FrameProfiler* profiler() const { return profiler_.get(); }
     Runtime& runtime() { return session_->runtime(); }
     // Called around every frame (autoplay and progress lines hook in here); beforeFrame runs
     // after the input script's steps, so it has the last word on the joystick.
@@ -67,6 +72,7 @@ private:
     size_t nextDump_ = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> dumpLines_{nullptr, &std::fclose};
     bool dumpFailed_ = false;
+    std::unique_ptr<FrameProfiler> profiler_;
 };
 
 }  // namespace sf

@@ -34,6 +34,8 @@ public:
     // The runtime's tween system, or nullptr if the session has none.
     static TweenSystem* of(Runtime& rt);
 
+    FrameProfiler::Section profileSection() const override { return FrameProfiler::Tweens; }
+
     void tweens(float dt) override;
     void objectDestroyed(SceneObject& obj) override;
 

@@ -72,6 +72,7 @@ public:
     void paint(UiPainter& painter);
 
     // RuntimeSystem
+    FrameProfiler::Section profileSection() const override { return FrameProfiler::Interface; }
     void navigation(float dt) override;
     void endOfFrame() override;
 

@@ -142,6 +142,17 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
     }
     Runtime& rt = session.runtime();
     bool handedOver = !o.beforeFrame;
+    // The frame profile times the game logic only: the autoplayer's hooks and the frame,
+    // not the window's input, drawing or pacing.
+    std::unique_ptr<FrameProfiler> profiler;
+    if (!o.sim.profileFile.empty()) {
+        profiler = std::make_unique<FrameProfiler>();
+        rt.setProfiler(profiler.get());
+    }
+    struct DetachProfiler {
+        Runtime& rt;
+        ~DetachProfiler() { rt.setProfiler(nullptr); }
+    } detachProfiler{rt};
     // The session normally brings its interface system; a build that does not wire one in
     // still gets a working interface in the window.
     std::unique_ptr<RuntimeSystem> ownUi;
@@ -241,7 +252,9 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         rumble.poll(realDt);
         feed.updateStick(rt.input());
         if (hasScript) script.apply(rt);
+        if (profiler) profiler->beginRow();
         if (!handedOver) o.beforeFrame(rt);
+        if (profiler) profiler->lap(FrameProfiler::Autoplay);
         const render::Viewport vp = window.viewport();
         const Vec2 viewSize{float(vp.width), float(vp.height)};
         if (Screen::of(rt).size().x != viewSize.x || Screen::of(rt).size().y != viewSize.y) Screen::of(rt).setSize(viewSize);
@@ -251,8 +264,14 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
             ui->dispatchPointerEvents();
         }
         if (recorder) recorder->capture(rt, hasScript ? &script : nullptr);
+        if (profiler) profiler->mark();
         rt.frame(dt);
+        if (profiler) profiler->mark();
         if (!handedOver && o.afterFrame) o.afterFrame(rt);
+        if (profiler) {
+            profiler->lap(FrameProfiler::Autoplay);
+            profiler->endRow();
+        }
 
         if (rt.vSync() != vsyncWanted) {
             vsyncWanted = rt.vSync();
@@ -342,6 +361,10 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
     if (frames > 0 && wall > 0)
         std::fprintf(stderr, "%ld frames in %.1f s: %.2f ms of work per frame (at most %.2f), %.0f%% of one core\n",
                      frames, wall, 1e3 * workSum / double(frames), 1e3 * workMax, 100 * (cpuSeconds() - startCpu) / wall);
+    if (profiler) {
+        std::printf("profile: %s\n", profiler->summaryLine().c_str());
+        if (!profiler->writeJson(o.sim.profileFile)) exitCode = 1;
+    }
     return PlayStatus::Done;
 }
 

@@ -30,6 +30,7 @@ public:
     bool rebuild();
 
     void sceneLoaded(int buildIndex) override;
+    FrameProfiler::Section profileSection() const override { return FrameProfiler::Navigation; }
     void navigation(float dt) override;
 
     // Called by NavAgent on activation / deactivation.

@@ -24,6 +24,8 @@ public:
     // The component owning a body, or null (stale id, or a body not made by a component).
     Collider* colliderOf(physics::ColliderId id) const;
 
+    FrameProfiler::Section profileSection() const override { return FrameProfiler::Physics; }
+
     void physicsStep(float dt) override;
 
     // Fixed steps between two traced stays of one pair: 0.5 s at the 0.02 s step.

@@ -2,6 +2,7 @@
 // the first shop, played through the joystick alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/shopfloor/Install.h"
 #include "autoplay/AutoplayRun.h"
@@ -221,6 +223,50 @@ TEST(AutoplayHandOver, ReleasesTheJoystick) {
     player.beforeFrame();
     EXPECT_FALSE(sim.runtime().input().stickOverride);
     EXPECT_FLOAT_EQ(sim.runtime().input().stick.x, 0.5f);
+}
+
+// --profile on the shipped first shop: one row per frame, every section's per-frame times, a
+// summary that agrees with them, and status 1 when the file cannot be written.
+TEST(AutoplayProfile, WritesEveryFrameBySectionAndItsSummary) {
+    test::TempDir dir;
+    app::installGame();
+    {
+        SimOptions o = newGame(5);
+        o.profileFile = dir.at("profile.json");
+        Simulation sim(o);
+        AutoplayOptions ap;
+        ap.progress = nullptr;
+        ASSERT_EQ(runAutoplay(sim, ap), 0);
+    }
+    const nlohmann::json j = nlohmann::json::parse(dir.read("profile.json"));
+    ASSERT_EQ(j["frames"].get<int>(), 300);
+    const nlohmann::json& perFrame = j["per_frame_us"];
+    const std::vector<double> total = perFrame["total"].get<std::vector<double>>();
+    ASSERT_EQ(total.size(), 300u);
+    std::vector<double> sum(total.size(), 0.0);
+    for (const std::string section : {"scene", "hooks", "routines", "timers", "physics", "navigation", "animators",
+                                      "tweens", "interface", "destruction", "other", "autoplay"}) {
+        const std::vector<double> v = perFrame[section].get<std::vector<double>>();
+        ASSERT_EQ(v.size(), total.size()) << section;
+        for (size_t i = 0; i < v.size(); ++i) sum[i] += v[i];
+        double most = 0;
+        for (double x : v) most = std::max(most, x);
+        EXPECT_NEAR(j["summary"][section]["max_us"].get<double>(), most, 1e-6) << section;
+    }
+    for (size_t i = 0; i < total.size(); ++i) EXPECT_NEAR(sum[i], total[i], 0.01) << "frame " << i;
+    // The shop's own work shows where it happens: the shop scene opens in a frame, its
+    // customers walk, the interface lays out, the autoplayer reads and steers.
+    for (const char* busy : {"scene", "hooks", "physics", "navigation", "animators", "interface", "autoplay"})
+        EXPECT_GT(j["summary"][busy]["max_us"].get<double>(), 0.0) << busy;
+    const nlohmann::json& t = j["summary"]["total"];
+    EXPECT_LE(t["p50_us"].get<double>(), t["p99_us"].get<double>());
+    EXPECT_LE(t["p99_us"].get<double>(), t["max_us"].get<double>());
+    EXPECT_NEAR(t["max_us"].get<double>(), *std::max_element(total.begin(), total.end()), 1e-6);
+
+    SimOptions bad = newGame(0.1);
+    bad.profileFile = dir.at("no/such/folder/profile.json");
+    Simulation sim(bad);
+    EXPECT_EQ(sim.run(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// Per-frame times of the game logic, split by where they go: the runtime's own phases (hooks,
+// routines, timers, destruction, the scene switch), each system by the section it names
+// (physics, navigation, animators, tweens, interface, ...), and the work a runner does around
+// the frame (the autoplayer). Drawing is not part of it.
+//
+// A row is one frame. Runtime::frame opens and closes its own row unless the caller has one
+// open (Simulation::step opens one around its before/after hooks, so they land in the same
+// row). Laps are cheap (one steady-clock read each); rows are kept in memory, one small fixed
+// array per frame, so a profile of a 10-minute run at 60 fps is a few megabytes.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+class FrameProfiler {
+public:
+    enum Section : uint8_t {
+        Scene,        // switching scenes (unload, instantiate, scene-loaded listeners)
+        Hooks,        // onFirstFrame, onPhysicsStep and onFrame of components
+        Routines,
+        Timers,
+        Physics,
+        Navigation,
+        Animators,
+        Tweens,
+        Interface,
+        Destruction,  // deferred destruction at the end of the frame
+        Other,        // systems that name no section of their own (camera, audio, services)
+        Autoplay,     // the runner's work around the frame
+        SectionCount
+    };
+    static const char* sectionName(Section s);
+
+    using Clock = std::chrono::steady_clock;
+
+    bool rowOpen() const { return open_; }
+    void beginRow();
+    void endRow();
+    // Restarts the lap clock without charging anyone.
+    void mark() { last_ = Clock::now(); }
+    // Charges the time since the last mark or lap to `s`.
+    void lap(Section s) {
+        const Clock::time_point now = Clock::now();
+        current_[s] += uint32_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count());
+        last_ = now;
+    }
+
+    size_t frames() const { return rows_.size(); }
+    // Nanoseconds of `s` in frame `i`; the row's total over every section.
+    uint32_t at(size_t i, Section s) const { return rows_[i][s]; }
+    uint64_t total(size_t i) const;
+
+    struct Stats {
+        double p50 = 0, p99 = 0, max = 0, mean = 0;  // microseconds
+    };
+    // Over frames [from, frames()).
+    Stats stats(Section s, size_t from = 0) const;
+    Stats totalStats(size_t from = 0) const;
+
+    // {"frames", "summary": {"total": {p50_us,...}, "<section>": {...}},
+    //  "sections": [...], "per_frame_us": {"total": [...], "<section>": [...]}}
+    std::string json() const;
+    // Writes json() to `file`; false (after one line on stderr) when it cannot.
+    bool writeJson(const std::string& file) const;
+    // "frame logic p50 31.0 us, p99 76.0 us, max 1520.0 us over 36000 frames"
+    std::string summaryLine() const;
+
+private:
+    using Row = std::array<uint32_t, SectionCount>;
+    std::vector<Row> rows_;
+    Row current_{};
+    Clock::time_point last_{};
+    bool open_ = false;
+};
+
+}  // namespace sf
