@@ -161,6 +161,14 @@ TEST(DesignerTools, FormattingKeepsEveryValueAndIsIdempotent) {
     EXPECT_EQ(WEXITSTATUS(std::system((binary() + " format --check --content " + dir.at("content") + " 2> /dev/null").c_str())), 2);
 }
 
+// The shipped content is kept in the formatter's layout (run `shopfloor format` after editing).
+TEST(DesignerTools, ShippedContentIsInItsOneLayout) {
+    const char* src = std::getenv("SF_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(std::system((binary() + " format --check --content " + std::string(src) + "/content").c_str()), 0)
+        << "run: shopfloor format";
+}
+
 // `play --watch` picks up a price edited on disk while the game runs: the open shop is built
 // again from the files and the final dump shows the new price.
 TEST(DesignerTools, TheWindowReloadsAChangedPriceWhileItPlays) {

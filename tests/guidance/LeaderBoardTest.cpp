@@ -173,9 +173,12 @@ TEST(LeaderBoardContent, ValidatorRejectsAShopWithoutEnoughRows) {
         ss << in.rdbuf();
         scene = ss.str();
     }
-    const std::string good = "\"prefab\": \"templates/guidance/leaderboardRow.json\",\n       \"size\": 60";
-    const size_t at = scene.find(good);
+    // The pool entry from its prefab to its size, however the file is laid out.
+    const size_t at = scene.find("\"prefab\": \"templates/guidance/leaderboardRow.json\"");
     ASSERT_NE(at, std::string::npos);
+    const size_t sizeAt = scene.find("\"size\": 60", at);
+    ASSERT_NE(sizeAt, std::string::npos);
+    const std::string good = scene.substr(at, sizeAt + std::string("\"size\": 60").size() - at);
     struct Case {
         std::string pool;
         std::string fault;
