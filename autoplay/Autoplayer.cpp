@@ -543,12 +543,12 @@ Sample Autoplayer::current() const {
 
 std::string Autoplayer::progressLine() const {
     Sample s = current();
-    char buf[240];
+    char buf[260];
     const char* doing = detached_ ? "stopped" : goal_ ? goal_->label.c_str() : "waiting for work";
+    // The live scene objects too, so a long run shows whether anything piles up.
     std::snprintf(buf, sizeof buf,
-                  "autoplay %5.0f s  balance %6d  bought %4d  sold %4d  notes %5d  carrying %2d  doing: %s", s.t,
-                  s.balance, s.itemsBought, s.productsSold, s.notesCollected, s.carried,
-                  doing);
+                  "autoplay %5.0f s  balance %6d  bought %4d  sold %4d  notes %5d  carrying %2d  objects %5zu  doing: %s",
+                  s.t, s.balance, s.itemsBought, s.productsSold, s.notesCollected, s.carried, rt_.objectCount(), doing);
     return buf;
 }
 
