@@ -2,8 +2,14 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TextLabel.h"
 
 namespace sf::game {
+
+Button* PriceButtonOf(TextLabel* priceLabel) {
+    SceneObject* parent = priceLabel ? priceLabel->object().parent() : nullptr;
+    return parent ? parent->getComponent<Button>() : nullptr;
+}
 
 void PriceButtonLook::show(Button* button, bool buyable) {
     if (!button) return;

@@ -9,9 +9,13 @@
 namespace sf {
 class Button;
 class Image;
+class TextLabel;
 }  // namespace sf
 
 namespace sf::game {
+
+// The price button of an upgrade row: the Button on its price label's parent, or nullptr.
+Button* PriceButtonOf(TextLabel* priceLabel);
 
 class PriceButtonLook {
 public:

@@ -18,12 +18,6 @@ namespace sf::game {
 
 namespace {
 constexpr const char* kMax = "MAX";
-
-// The button on the label's parent object.
-Button* buttonOf(TextLabel* label) {
-    SceneObject* parent = label ? label->object().parent() : nullptr;
-    return parent ? parent->getComponent<Button>() : nullptr;
-}
 }  // namespace
 
 int32_t UpgradeCharacterSystem::MoneyToBuy(int32_t currentLevel) {
@@ -56,7 +50,7 @@ int32_t UpgradeCharacterSystem::balance() const {
 void UpgradeCharacterSystem::showLine(Slider* bar, TextLabel* price, int32_t level) {
     if (bar) bar->setValue(float(level));
     if (level >= kTopLevel) {
-        if (Button* b = buttonOf(price)) b->interactable = false;
+        if (Button* b = PriceButtonOf(price)) b->interactable = false;
         if (price) price->setText(kMax);
     } else if (price) {
         price->setText(std::to_string(MoneyToBuy(level)));
@@ -80,8 +74,8 @@ void UpgradeCharacterSystem::onFrame() {
     if (!panel || !panel->activeInHierarchy()) return;
     const int32_t money = balance();
     const int32_t a = SpeedLevel(), c = CapacityLevel();
-    speedLook_.show(buttonOf(moneyTxtSpeed.get()), a < kTopLevel && money >= MoneyToBuy(a));
-    capacityLook_.show(buttonOf(moneyTxtCapasity.get()), c < kTopLevel && money >= MoneyToBuy(c));
+    speedLook_.show(PriceButtonOf(moneyTxtSpeed.get()), a < kTopLevel && money >= MoneyToBuy(a));
+    capacityLook_.show(PriceButtonOf(moneyTxtCapasity.get()), c < kTopLevel && money >= MoneyToBuy(c));
 }
 
 void UpgradeCharacterSystem::onBodyEntered(Collider& other) {
@@ -114,7 +108,7 @@ void UpgradeCharacterSystem::SpeedUpgrade() {
     PlayerMovement* movement = _playerMovement.get();
     if (!movement) movement = runtime().findFirst<PlayerMovement>();
     if (movement) movement->SpeedUpdated();
-    if (Button* b = buttonOf(moneyTxtSpeed.get())) PlayInterfaceEffect(purchaseEffect, b->object());
+    if (Button* b = PriceButtonOf(moneyTxtSpeed.get())) PlayInterfaceEffect(purchaseEffect, b->object());
     showLine(sliderSpeed.get(), moneyTxtSpeed.get(), SpeedLevel());
 }
 
@@ -141,7 +135,7 @@ void UpgradeCharacterSystem::MaxFollowerCapasityUpgrade() {
         if (SceneObject* sign = PlayerFeedback::FullStackIndicator())
             sign->setActive(stack->carriedCount() >= stack->maxStackCount);
     }
-    if (Button* b = buttonOf(moneyTxtCapasity.get())) PlayInterfaceEffect(purchaseEffect, b->object());
+    if (Button* b = PriceButtonOf(moneyTxtCapasity.get())) PlayInterfaceEffect(purchaseEffect, b->object());
     showLine(sliderCapacity.get(), moneyTxtCapasity.get(), CapacityLevel());
 }
 

@@ -17,11 +17,6 @@ namespace sf::game {
 
 namespace {
 constexpr const char* kMax = "MAX";
-
-Button* buttonOf(TextLabel* label) {
-    SceneObject* parent = label ? label->object().parent() : nullptr;
-    return parent ? parent->getComponent<Button>() : nullptr;
-}
 void showNumber(TextLabel* label, int32_t n) {
     if (label) label->setText(std::to_string(n));
 }
@@ -80,7 +75,7 @@ void MachineUpgradeUIOpener::onActivated() { CheckStart(); }
 
 void MachineUpgradeUIOpener::showPrice(TextLabel* price, int32_t level) {
     if (level > kTopLevel - 1) {
-        if (Button* b = buttonOf(price)) b->interactable = false;
+        if (Button* b = PriceButtonOf(price)) b->interactable = false;
         if (price) price->setText(kMax);
     } else if (price) {
         price->setText(std::to_string(MoneyToBuy(level)));
@@ -122,7 +117,7 @@ void MachineUpgradeUIOpener::BuyUpgradeSpeed() {
     // The new level + 1, not the machine's starting value + the level: see the header.
     MachineController* m = machineController.get();
     if (Animator* a = m ? m->anim.get() : nullptr) a->setFloat(TagManager::ANIM_SPEED_FLOAT, float(L + 1) + 1);
-    if (Button* b = buttonOf(Level_TxtSpeed.get())) PlayInterfaceEffect(purchaseEffect, b->object());
+    if (Button* b = PriceButtonOf(Level_TxtSpeed.get())) PlayInterfaceEffect(purchaseEffect, b->object());
     showPrice(moneyTxtSpeed.get(), now);
 }
 
@@ -145,7 +140,7 @@ void MachineUpgradeUIOpener::MaxFollowerCapasityUpgrade() {
     showBar(levelBarCapacity.get(), now);
     if (AddMaterialToMachine* in = addMaterialToMachine.get())
         in->maxConvertedMaterial = machineMaxStackCountStartValue + kCapacityPerLevel * (C + 1);
-    if (Button* b = buttonOf(Level_TxtCapasity.get())) PlayInterfaceEffect(purchaseEffect, b->object());
+    if (Button* b = PriceButtonOf(Level_TxtCapasity.get())) PlayInterfaceEffect(purchaseEffect, b->object());
     showPrice(moneyTxtCapasity.get(), now);
 }
 
@@ -160,10 +155,10 @@ void MachineUpgradeUIOpener::onBodyEntered(Collider& other) {
     if (!other.object().compareTag(TagManager::PLAYER_TAG)) return;
     playerInside_ = true;
     Ref<MachineUpgradeUIOpener> self = this;
-    if (Button* b = buttonOf(Level_TxtSpeed.get())) b->addListener([self] {
+    if (Button* b = PriceButtonOf(Level_TxtSpeed.get())) b->addListener([self] {
             if (MachineUpgradeUIOpener* s = self.get()) s->BuyUpgradeSpeed();
         }, "MachineUpgradeUIOpener.BuyUpgradeSpeed");
-    if (Button* b = buttonOf(Level_TxtCapasity.get())) b->addListener([self] {
+    if (Button* b = PriceButtonOf(Level_TxtCapasity.get())) b->addListener([self] {
             if (MachineUpgradeUIOpener* s = self.get()) s->MaxFollowerCapasityUpgrade();
         }, "MachineUpgradeUIOpener.MaxFollowerCapasityUpgrade");
     CheckStart();
@@ -173,8 +168,8 @@ void MachineUpgradeUIOpener::onBodyEntered(Collider& other) {
 void MachineUpgradeUIOpener::onBodyLeft(Collider& other) {
     if (!other.object().compareTag(TagManager::PLAYER_TAG)) return;
     playerInside_ = false;
-    if (Button* b = buttonOf(Level_TxtSpeed.get())) b->removeAllRuntimeListeners();
-    if (Button* b = buttonOf(Level_TxtCapasity.get())) b->removeAllRuntimeListeners();
+    if (Button* b = PriceButtonOf(Level_TxtSpeed.get())) b->removeAllRuntimeListeners();
+    if (Button* b = PriceButtonOf(Level_TxtCapasity.get())) b->removeAllRuntimeListeners();
     slidePanel(kHidden);
 }
 
@@ -184,8 +179,8 @@ void MachineUpgradeUIOpener::onFrame() {
     UISecondManager* wallet = UISecondManager::instance.get();
     const int32_t money = wallet ? wallet->ScoreCheck() : 0;
     const int32_t L = SpeedLevel(), C = CapacityLevel();
-    speedLook_.show(buttonOf(moneyTxtSpeed.get()), L < kTopLevel && money >= MoneyToBuy(L));
-    capacityLook_.show(buttonOf(moneyTxtCapasity.get()), C < kTopLevel && money >= MoneyToBuy(C));
+    speedLook_.show(PriceButtonOf(moneyTxtSpeed.get()), L < kTopLevel && money >= MoneyToBuy(L));
+    capacityLook_.show(PriceButtonOf(moneyTxtCapasity.get()), C < kTopLevel && money >= MoneyToBuy(C));
 }
 
 void MachineUpgradeUIOpener::describe(TypeBuilder<MachineUpgradeUIOpener>& t) {

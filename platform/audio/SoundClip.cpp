@@ -53,14 +53,14 @@ bool decodeWav(const uint8_t* bytes, size_t size, SoundClip& out, std::string& e
         error = "cannot read";
         return false;
     }
-    SDL_AudioSpec spec;
+    SDL_AudioSpec layout;
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &layout, &data, &length)) {
         error = "damaged WAV file";
         return false;
     }
-    const bool ok = convert(spec.format, spec.channels, spec.freq, data, length, out, error);
+    const bool ok = convert(layout.format, layout.channels, layout.freq, data, length, out, error);
     SDL_FreeWAV(data);
     return ok;
 }

@@ -7,8 +7,7 @@
 
 namespace sf {
 
-void InputRecorder::capture(const Runtime& rtConst, const InputScript* script) {
-    Runtime& rt = const_cast<Runtime&>(rtConst);
+void InputRecorder::capture(Runtime& rt, const InputScript* script) {
     const double t = rt.time();
     // The script's clicks, placements and calls as it gave them; its stick and pointer steps
     // show up in the input state below, like the person's own.

@@ -18,7 +18,7 @@ class InputRecorder {
 public:
     // Once per frame, just before the frame runs, when every input of the frame is in
     // rt.input(); `script` is the replayed script, if any.
-    void capture(const Runtime& rt, const InputScript* script);
+    void capture(Runtime& rt, const InputScript* script);
     size_t stepCount() const { return steps_.size(); }
     // {"seed": N, "fps": F, "steps": [...]}. False (after one line on stderr) if the file
     // cannot be written.
