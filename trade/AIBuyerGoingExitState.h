@@ -1,23 +1,15 @@
 #pragma once
-// Served buyer leaving: walks to its target (the buyers' exit middle point), then to the
-// buyers' exit point, until it is destroyed.
-#include "platform/anim/StateBehaviour.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/SceneObject.h"
+// Served buyer leaving: to the buyers' exit middle point, then to the buyers' exit point, until
+// it is destroyed (trade/CustomerStates.h).
 #include "trade/CustomerBuyerController.h"
-
-namespace sf { class NavAgent; }
+#include "trade/CustomerStates.h"
 
 namespace sf::game {
 
-class AIBuyerGoingExitState : public StateBehaviour {
+class AIBuyerGoingExitState : public GoingExitState<AIBuyerGoingExitState, CustomerBuyerController> {
 public:
-    Ref<SceneObject> target;
     Ref<CustomerBuyerController> customerBuyerController;
-    Ref<NavAgent> agent;
-
-    void onStateEnter(Animator& animator) override;
-    void onStateUpdate(Animator& animator) override;
+    static constexpr auto customerLink = &AIBuyerGoingExitState::customerBuyerController;
 };
 
 }  // namespace sf::game

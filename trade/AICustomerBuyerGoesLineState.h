@@ -1,25 +1,14 @@
 #pragma once
-// Buyer walking to its wait slot: reports arrival within 0.3, becomes ready at the slot
-// named "T" and faces the desk (Euler 0, 0, 0) when it stops.
-#include "platform/anim/StateBehaviour.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/SceneObject.h"
+// Buyer walking to its wait slot (trade/CustomerStates.h): faces the sales desk at Euler (0, 0, 0).
 #include "trade/CustomerBuyerController.h"
-
-namespace sf { class NavAgent; }
+#include "trade/CustomerStates.h"
 
 namespace sf::game {
 
-class AICustomerBuyerGoesLineState : public StateBehaviour {
+class AICustomerBuyerGoesLineState : public GoesLineState<AICustomerBuyerGoesLineState, CustomerBuyerController> {
 public:
-    Ref<SceneObject> target;
     Ref<CustomerBuyerController> customerBuyerController;
-    Ref<NavAgent> agent;
-
-    void onStateEnter(Animator& animator) override;
-    void onStateUpdate(Animator& animator) override;
-    void onStateExit(Animator& animator) override;
-    void RotationHandler(SceneObject* player);
+    static constexpr auto customerLink = &AICustomerBuyerGoesLineState::customerBuyerController;
 };
 
 }  // namespace sf::game

@@ -1,25 +1,14 @@
 #pragma once
-// Seller walking to its wait slot: reports arrival within 0.3, becomes ready at the slot
-// named "T" and faces the desk (Euler 0, 180, 0) when it stops.
-#include "platform/anim/StateBehaviour.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/SceneObject.h"
+// Seller walking to its wait slot (trade/CustomerStates.h): faces the receiving desk at Euler (0, 180, 0).
 #include "trade/CustomerSellerController.h"
-
-namespace sf { class NavAgent; }
+#include "trade/CustomerStates.h"
 
 namespace sf::game {
 
-class AICustomerGoesLineState : public StateBehaviour {
+class AICustomerGoesLineState : public GoesLineState<AICustomerGoesLineState, CustomerSellerController> {
 public:
-    Ref<SceneObject> target;
     Ref<CustomerSellerController> customerSellerController;
-    Ref<NavAgent> agent;
-
-    void onStateEnter(Animator& animator) override;
-    void onStateUpdate(Animator& animator) override;
-    void onStateExit(Animator& animator) override;
-    void RotationHandler(SceneObject* player);
+    static constexpr auto customerLink = &AICustomerGoesLineState::customerSellerController;
 };
 
 }  // namespace sf::game

@@ -1,23 +1,15 @@
 #pragma once
-// Served seller leaving: walks to its target (the exit middle point), then to the
-// sellers' exit point, until it is destroyed.
-#include "platform/anim/StateBehaviour.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/SceneObject.h"
+// Served seller leaving: to the exit middle point, then to the sellers' exit point, until it
+// is destroyed (trade/CustomerStates.h).
 #include "trade/CustomerSellerController.h"
-
-namespace sf { class NavAgent; }
+#include "trade/CustomerStates.h"
 
 namespace sf::game {
 
-class AIGoingExitState : public StateBehaviour {
+class AIGoingExitState : public GoingExitState<AIGoingExitState, CustomerSellerController> {
 public:
-    Ref<SceneObject> target;
     Ref<CustomerSellerController> customerSellerController;
-    Ref<NavAgent> agent;
-
-    void onStateEnter(Animator& animator) override;
-    void onStateUpdate(Animator& animator) override;
+    static constexpr auto customerLink = &AIGoingExitState::customerSellerController;
 };
 
 }  // namespace sf::game

@@ -89,10 +89,8 @@ void BuyProductFromCustomer::ProductBuy(SceneObject* customerSeller) {
     Runtime& rt = runtime();
     UISecondManager* wallet = UISecondManager::instance.get();
     if (wallet) wallet->ScoreAdd(-buyPrice);
-    cs->isProductSelled = true;
-    if (wallet) cs->target = wallet->exitMiddlePoint;
     ProductRecieveDesk* desk = productRecieveDesk.get();
-    if (desk) CustomerQueue::remove(desk->seller_customers, *customerSeller);
+    cs->leaveQueue(desk);
     Events::ProductBoughtWithMoney.raise(buyPrice);
     Events::ProductBought.raise(desk);
     SceneObject* hand = cs->customerSellItem.get();

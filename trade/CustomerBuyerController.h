@@ -1,27 +1,24 @@
 #pragma once
-// On a customer's root object: where it walks, whether it is ready at the front slot and
-// whether it has been served. Moves up its desk's queue on the desk's notice.
-#include "platform/scene/Component.h"
-#include "platform/scene/SceneObject.h"
+// On a buyer's root object: where it walks, whether it is ready at the front slot and whether
+// it has been sold a product. Queues at the sales desk (trade/QueuedCustomer.h).
 #include "trade/ProductSellDesk.h"
+#include "trade/QueuedCustomer.h"
 
 namespace sf::game {
 
-class CustomerBuyerController : public Component {
+class CustomerBuyerController : public QueuedCustomer<CustomerBuyerController, ProductSellDesk> {
 public:
-    Ref<SceneObject> target;        // wait slot while queued; the exit middle point once served
     bool isProductBought = false;
-    Ref<SceneObject> customerBuyItem;       // linked in the template
-    bool isCustomerReadyToBuy = false;          // set on arriving at the slot named "T"; never cleared
+    Ref<SceneObject> customerBuyItem;  // the hand point, linked in the template
+    bool isCustomerReadyToBuy = false; // set on arriving at the slot named "T"; never cleared
     Ref<ProductSellDesk> psd;
 
-    // The runtime's teardown runs no hooks: the destructor drops a subscription still held.
-    ~CustomerBuyerController() override;
-
-    void onActivated();
-    void onDeactivated();
-    // Move-up notice: takes the slot matching the customer's new place in its own desk's queue.
-    void UpdateLine(ProductSellDesk* desk);
+    static constexpr auto desk = &CustomerBuyerController::psd;
+    static constexpr auto ready = &CustomerBuyerController::isCustomerReadyToBuy;
+    static constexpr auto served = &CustomerBuyerController::isProductBought;
+    static constexpr float facingYaw = 0;
+    static const LevelAnchor spawnPoint, exitMiddle, exitPoint;
+    static GameEvent<ProductSellDesk*>& notice();
 
     static void describe(TypeBuilder<CustomerBuyerController>& t) {
         t.field<&CustomerBuyerController::target>("target");
@@ -30,9 +27,6 @@ public:
         t.field<&CustomerBuyerController::isCustomerReadyToBuy>("isCustomerReadyToBuy");
         t.field<&CustomerBuyerController::psd>("psd");
     }
-
-private:
-    int subscription_ = 0;
 };
 
 }  // namespace sf::game

@@ -1,20 +1,15 @@
 #pragma once
-// Buyer waiting in its slot: leaves once it has been sold a product.
-#include "platform/anim/StateBehaviour.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/SceneObject.h"
+// Buyer waiting in its slot: leaves once it has been sold a product (trade/CustomerStates.h).
+// Its link keeps the name the seller's state has: it holds a buyer.
 #include "trade/CustomerBuyerController.h"
-
-namespace sf { class NavAgent; }
+#include "trade/CustomerStates.h"
 
 namespace sf::game {
 
-class CustomerBuyerOnTheLineState : public StateBehaviour {
+class CustomerBuyerOnTheLineState : public WaitingInLineState<CustomerBuyerOnTheLineState, CustomerBuyerController> {
 public:
-    Ref<CustomerBuyerController> customerSellerController;  // a buyer, despite the name
-
-    void onStateEnter(Animator& animator) override;
-    void onStateUpdate(Animator& animator) override;
+    Ref<CustomerBuyerController> customerSellerController;
+    static constexpr auto customerLink = &CustomerBuyerOnTheLineState::customerSellerController;
 };
 
 }  // namespace sf::game

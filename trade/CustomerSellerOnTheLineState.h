@@ -1,20 +1,14 @@
 #pragma once
-// Seller waiting in its slot: leaves once its item has been bought.
-#include "platform/anim/StateBehaviour.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/SceneObject.h"
+// Seller waiting in its slot: leaves once its item has been bought (trade/CustomerStates.h).
 #include "trade/CustomerSellerController.h"
-
-namespace sf { class NavAgent; }
+#include "trade/CustomerStates.h"
 
 namespace sf::game {
 
-class CustomerSellerOnTheLineState : public StateBehaviour {
+class CustomerSellerOnTheLineState : public WaitingInLineState<CustomerSellerOnTheLineState, CustomerSellerController> {
 public:
     Ref<CustomerSellerController> customerSellerController;
-
-    void onStateEnter(Animator& animator) override;
-    void onStateUpdate(Animator& animator) override;
+    static constexpr auto customerLink = &CustomerSellerOnTheLineState::customerSellerController;
 };
 
 }  // namespace sf::game

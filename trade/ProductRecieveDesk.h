@@ -1,21 +1,15 @@
 #pragma once
-// A desk at which customers queue: the wait slots (front first; the front slot's object is
-// named "T"), the customer templates and the queue itself. A two-second timer spawns a
-// customer whenever a slot is free.
-#include <vector>
-
-#include "platform/scene/Component.h"
-#include "platform/scene/SceneObject.h"
-#include "platform/scene/Template.h"
+// The receiving desk, where sellers queue (trade/QueueDesk.h). A new game gets one seller at
+// once and no other until "firstcustomer" is saved (the first sale's money laid out); from then
+// on a spawn whenever a slot is free.
+#include "trade/QueueDesk.h"
 
 namespace sf::game {
 
-class ProductRecieveDesk : public Component {
-public:
-    std::vector<Ref<SceneObject>> waitTransforms;
-    std::vector<Ref<Template>> seller_customersPrefab;
-    std::vector<Ref<SceneObject>> seller_customers;  // queue order: index i waits at slot i
+class CustomerSellerController;
 
+class ProductRecieveDesk : public QueueDesk<ProductRecieveDesk, CustomerSellerController> {
+public:
     void onFirstFrame();
     // The one-off first seller of a new game (no "firstcustomer" yet).
     void StartFunction();
@@ -23,15 +17,9 @@ public:
     void InstantiateCustomer();
 
     static void describe(TypeBuilder<ProductRecieveDesk>& t) {
-        t.field<&ProductRecieveDesk::waitTransforms>("waitTransforms");
-        t.field<&ProductRecieveDesk::seller_customersPrefab>("seller_customersPrefab");
-        t.field<&ProductRecieveDesk::seller_customers>("seller_customers");
-        t.operation<&ProductRecieveDesk::InstantiateCustomer>("InstantiateCustomer");
+        describeQueue(t);
         t.operation<&ProductRecieveDesk::StartFunction>("StartFunction");
     }
-
-private:
-    void spawnOne();
 };
 
 }  // namespace sf::game

@@ -8,7 +8,6 @@
 #include "platform/world/Collider.h"
 #include "trade/CustomerBuyerController.h"
 #include "trade/CustomerQueue.h"
-#include "core/UISecondManager.h"
 #include "production/StackSystem.h"
 
 namespace sf::game {
@@ -62,10 +61,8 @@ void SellProductToCustomer::ProductBuy(SceneObject* customerSeller) {
     if (!customerSeller) return;
     auto* cb = customerSeller->getComponent<CustomerBuyerController>();
     if (!cb || cb->isProductBought) return;
-    cb->isProductBought = true;
-    if (UISecondManager* anchors = UISecondManager::instance.get()) cb->target = anchors->exitMiddlePointBuyerCustomer;
     ProductSellDesk* desk = productSellDesk.get();
-    if (desk) CustomerQueue::remove(desk->seller_customers, *customerSeller);
+    cb->leaveQueue(desk);
     Events::ProductSelled.raise(desk);
     Audio::of(runtime()).play(Sounds::Sale, 0.8f);
     // Destroyed products (none in normal play) are dropped from the top first.
