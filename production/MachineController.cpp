@@ -95,15 +95,23 @@ void MachineController::describe(TypeBuilder<MachineController>& t) {
     t.operation<&MachineController::MachineUpgradeUpdate>("MachineUpgradeUpdate");
 }
 
-// --- washing ------------------------------------------------------------------------------
+// --- both variants ------------------------------------------------------------------------
 
-void WashingMachine::MachineStartedWorking() {
+template <class Self>
+void MachineVariant<Self>::MachineStartedWorking() {
     SceneObject* item = takeNextItem();
     if (!item) return;
     convertingItem = item;
-    jumpTo(*item, enterPosition(), kTakeInPower, 1, kTakeInSeconds);
-    playParticles();
+    Tween jump = jumpTo(*item, enterPosition(), kTakeInPower, 1, kTakeInSeconds);
+    static_cast<Self&>(*this).takeIn(*item, jump);
 }
+
+template class MachineVariant<WashingMachine>;
+template class MachineVariant<RepairMachine>;
+
+// --- washing ------------------------------------------------------------------------------
+
+void WashingMachine::takeIn(SceneObject&, Tween&) { playParticles(); }
 
 void WashingMachine::MaterialGoingToProcess() {
     SceneObject* item = convertingItem.get();
@@ -139,23 +147,13 @@ void WashingMachine::Press_Finished() {
     });
 }
 
-void WashingMachine::describe(TypeBuilder<WashingMachine>& t) {
-    t.base<MachineController>();
-    t.field<&WashingMachine::convertingItem>("convertingItem");
-    t.field<&WashingMachine::newBox>("newBox");
-    t.operation<&WashingMachine::MachineStartedWorking>("MachineStartedWorking");
-    t.operation<&WashingMachine::MaterialGoingToProcess>("MaterialGoingToProcess");
-}
 
 // --- repair -------------------------------------------------------------------------------
 
-void RepairMachine::MachineStartedWorking() {
-    SceneObject* item = takeNextItem();
-    if (!item) return;
-    convertingItem = item;
+void RepairMachine::takeIn(SceneObject& item, Tween& jump) {
     Ref<RepairMachine> self = this;
-    Ref<SceneObject> ref = item;
-    jumpTo(*item, enterPosition(), kTakeInPower, 1, kTakeInSeconds).onComplete([self, ref] {
+    Ref<SceneObject> ref = &item;
+    jump.onComplete([self, ref] {
         RepairMachine* m = self.get();
         SceneObject* i = ref.get();
         if (!m || !i) return;
@@ -186,13 +184,6 @@ void RepairMachine::Press_Finished() {
     setWorking(false);
 }
 
-void RepairMachine::describe(TypeBuilder<RepairMachine>& t) {
-    t.base<MachineController>();
-    t.field<&RepairMachine::convertingItem>("convertingItem");
-    t.field<&RepairMachine::newBox>("newBox");
-    t.operation<&RepairMachine::MachineStartedWorking>("MachineStartedWorking");
-    t.operation<&RepairMachine::MaterialGoingToProcess>("MaterialGoingToProcess");
-}
 
 // --- relays -------------------------------------------------------------------------------
 

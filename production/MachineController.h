@@ -12,6 +12,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
 #include "platform/mesh/MeshRenderer.h"
+#include "platform/tween/Tween.h"
 #include "production/StationLinks.h"
 
 namespace sf::game {
@@ -61,34 +62,53 @@ protected:
     void setSpeedLevel(int currentLevel);
 };
 
-class WashingMachine : public MachineController {
+// What both variants add to the machine, written once: the item of the current cycle and the
+// product just made, their set-up at creation, the 1-second start test (the top input item
+// jumps to the processing point), the clip's StartWashing running the processing move and the
+// upgrade's speed level. A variant supplies how the item is taken in (takeIn, as its jump
+// starts), MaterialGoingToProcess and Press_Finished.
+template <class Self>
+class MachineVariant : public MachineController {
 public:
     Ref<SceneObject> convertingItem;
     Ref<SceneObject> newBox;
 
     void onCreated() { setUp(); }
     void MachineStartedWorking();
-    void MaterialGoingToProcess();
-    void StartWashing() override { MaterialGoingToProcess(); }
-    void Press_Finished() override;
+    void StartWashing() override { static_cast<Self&>(*this).MaterialGoingToProcess(); }
     void MachineUpgradeUpdate(int currentLevel) override { setSpeedLevel(currentLevel); }
 
-    static void describe(TypeBuilder<WashingMachine>& t);
+    static void describe(TypeBuilder<Self>& t) {
+        t.template base<MachineController>();
+        t.template field<&Self::convertingItem>("convertingItem");
+        t.template field<&Self::newBox>("newBox");
+        t.template operation<&Self::MachineStartedWorking>("MachineStartedWorking");
+        t.template operation<&Self::MaterialGoingToProcess>("MaterialGoingToProcess");
+    }
 };
 
-class RepairMachine : public MachineController {
+// Dirty items in, clean products out: the product slides along world x, then jumps onto the
+// output pile; "wash" is saved after every cycle.
+class WashingMachine : public MachineVariant<WashingMachine> {
 public:
-    Ref<SceneObject> convertingItem;
-    Ref<SceneObject> newBox;
-
-    void onCreated() { setUp(); }
-    void MachineStartedWorking();
     void MaterialGoingToProcess();
-    void StartWashing() override { MaterialGoingToProcess(); }
     void Press_Finished() override;
-    void MachineUpgradeUpdate(int currentLevel) override { setSpeedLevel(currentLevel); }
 
-    static void describe(TypeBuilder<RepairMachine>& t);
+private:
+    friend class MachineVariant<WashingMachine>;
+    void takeIn(SceneObject& item, Tween& jump);
+};
+
+// Broken items in, repaired ones out: the item spins while it is worked on and the product
+// jumps from the processing point onto the output pile.
+class RepairMachine : public MachineVariant<RepairMachine> {
+public:
+    void MaterialGoingToProcess();
+    void Press_Finished() override;
+
+private:
+    friend class MachineVariant<RepairMachine>;
+    void takeIn(SceneObject& item, Tween& jump);
 };
 
 // On the machine's animated object: relays the working clip's events to the machine.
