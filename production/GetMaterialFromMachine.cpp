@@ -1,9 +1,7 @@
 #include "production/GetMaterialFromMachine.h"
 
-#include "core/Events.h"
 #include "core/TagManager.h"
 #include "platform/tween/Tweens.h"
-#include "player/PlayerStackController.h"
 #include "production/PileTransfer.h"
 #include "production/StackSystem.h"
 #include "production/StationLinks.h"
@@ -19,18 +17,9 @@ void GetMaterialFromMachine::findLinks() {
     }
 }
 
-void GetMaterialFromMachine::onFirstFrame() { findLinks(); }
-
 StackSystem* GetMaterialFromMachine::PileLayout() const {
     if (auto* machine = dynamic_cast<IMachinePiles*>(machineController.get())) return machine->OutputStackSystem();
     return nullptr;
-}
-
-void GetMaterialFromMachine::onBodyEntered(Collider& other) {
-    if (!other.object().compareTag(TagManager::PLAYER_TAG)) return;
-    findLinks();
-    isInTrigger = true;
-    if (auto* stack = other.object().getComponent<PlayerStackController>()) PlayerGettingStackMaterials(*stack);
 }
 
 void GetMaterialFromMachine::onBodyStays(Collider& other) {
@@ -40,25 +29,8 @@ void GetMaterialFromMachine::onBodyStays(Collider& other) {
 }
 
 void GetMaterialFromMachine::onBodyLeft(Collider& other) {
-    if (other.object().compareTag(TagManager::PLAYER_TAG)) isInTrigger = false;
-    else if (other.object().compareTag(TagManager::AI_TAG)) isInTriggerAI = false;
-}
-
-void GetMaterialFromMachine::PlayerGettingStackMaterials(PlayerStackController& stackController) {
-    if (singleMaterial.empty() || !isInTrigger || stackController.carriedCount() >= stackController.maxStackCount) return;
-    SceneObject* slot = stackController.ActiveSlot(stackController.carriedCount());
-    if (!slot) return;
-    SceneObject* item = PileTransfer::TakeTop(singleMaterial, PileLayout(), *slot);
-    if (!item) return;
-    stackController.stackedMaterials.push_back(item);
-    Events::MaterialStackedEvent.raise();
-    localJumpTo(*item, {0, 0, 0}, PileTransfer::kJumpPower, 1, progressTime)
-        .onComplete([self = Ref<GetMaterialFromMachine>(this), carrier = Ref<PlayerStackController>(&stackController)] {
-            GetMaterialFromMachine* s = self.get();
-            PlayerStackController* c = carrier.get();
-            if (s && c) s->PlayerGettingStackMaterials(*c);
-        });
-    localRotateTo(*item, {0, 0, 0}, PileTransfer::kRotateSeconds);
+    PickUpStation::onBodyLeft(other);
+    if (other.object().compareTag(TagManager::AI_TAG)) isInTriggerAI = false;
 }
 
 void GetMaterialFromMachine::AIGettingStackMaterials(IWorkerStack& stackController) {

@@ -1,38 +1,29 @@
 #pragma once
 // The pick-up station at a machine's output pile. The player gets the same chain as at the
-// receiving pile (one item per progressTime from entering on); a hired worker standing in the
-// volume takes one item per physics step up to its own limit, without announcing it.
-#include <vector>
-
-#include "platform/scene/Component.h"
-#include "platform/world/Collider.h"
+// receiving pile (production/PickUpStation.h); a hired worker standing in the volume takes one
+// item per physics step up to its own limit, without announcing it.
+#include "production/PickUpStation.h"
 
 namespace sf::game {
 
-class PlayerStackController;
 class StackSystem;
 class IWorkerStack;
 
-class GetMaterialFromMachine : public Component {
+class GetMaterialFromMachine : public PickUpStation<GetMaterialFromMachine> {
 public:
-    std::vector<Ref<SceneObject>> singleMaterial;  // the output pile, top last
-    bool isInTrigger = false;
     bool isInTriggerAI = false;
-    Ref<Component> machineController;              // the machine (an IMachinePiles) above
-    float progressTime = 0.2f;
+    Ref<Component> machineController;  // the machine (an IMachinePiles) above
 
-    void onFirstFrame();
-    void onBodyEntered(Collider& other);
     void onBodyStays(Collider& other);
     void onBodyLeft(Collider& other);
 
-    void PlayerGettingStackMaterials(PlayerStackController& stackController);
     void AIGettingStackMaterials(IWorkerStack& stackController);
     StackSystem* PileLayout() const;
 
     static void describe(TypeBuilder<GetMaterialFromMachine>& t);
 
 private:
+    friend class PickUpStation<GetMaterialFromMachine>;
     void findLinks();
     bool linked_ = false;
 };
