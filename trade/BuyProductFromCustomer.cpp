@@ -59,11 +59,9 @@ Routine BuyProductFromCustomer::StartBuying() {
     Ref<SceneObject> customerSeller;
     {
         ProductRecieveDesk* desk = productRecieveDesk.get();
-        if (!desk || desk->seller_customers.empty()) co_return;
-        customerSeller = desk->seller_customers[0];
-        SceneObject* c = customerSeller.get();
-        auto* cs = c ? c->getComponent<CustomerSellerController>() : nullptr;
-        if (!cs || !cs->isCustomerReady || !isInTrigger) co_return;
+        CustomerSellerController* front = desk ? desk->readyFront() : nullptr;
+        if (!front || !isInTrigger) co_return;
+        customerSeller = &front->object();
     }
     oneTime = false;
     showSlider(true);

@@ -12,6 +12,13 @@ void QueueDesk<Self, Customer>::onFirstFrame() {
 }
 
 template <class Self, class Customer>
+Customer* QueueDesk<Self, Customer>::readyFront() const {
+    SceneObject* front = seller_customers.empty() ? nullptr : seller_customers[0].get();
+    Customer* c = front ? front->getComponent<Customer>() : nullptr;
+    return c && c->*Customer::ready ? c : nullptr;
+}
+
+template <class Self, class Customer>
 void QueueDesk<Self, Customer>::spawnOne() {
     SceneObject* c = CustomerQueue::spawn(runtime(), seller_customersPrefab, levelAnchor(Customer::spawnPoint), seller_customers);
     if (!c) return;

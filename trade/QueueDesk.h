@@ -21,6 +21,8 @@ public:
 
     // Starts the spawn timer: Self::InstantiateCustomer after 2 s, then every 2 s.
     void onFirstFrame();
+    // The customer to serve: the front of the queue once it has become ready there, else null.
+    Customer* readyFront() const;
 
 protected:
     bool hasFreeSlot() const { return seller_customers.size() < waitTransforms.size(); }

@@ -38,11 +38,9 @@ Routine SellProductToCustomer::StartSelling() {
     Ref<SceneObject> customerSeller;
     {
         ProductSellDesk* desk = productSellDesk.get();
-        if (!desk || desk->seller_customers.empty()) co_return;
-        customerSeller = desk->seller_customers[0];
-        SceneObject* c = customerSeller.get();
-        auto* cb = c ? c->getComponent<CustomerBuyerController>() : nullptr;
-        if (!cb || !cb->isCustomerReadyToBuy) co_return;
+        CustomerBuyerController* front = desk ? desk->readyFront() : nullptr;
+        if (!front) co_return;
+        customerSeller = &front->object();
     }
     isInTrigger = true;
     const float timeToBuy = 0.25f;
