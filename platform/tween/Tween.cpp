@@ -16,6 +16,12 @@ TweenRecord* live(uint32_t slot, uint32_t serial) {
     TweenRecord* r = TweenPool::get().resolve(slot, serial);
     return r && !r->dead ? r : nullptr;
 }
+// The same, for a change: the record takes back what the frame's step held for it.
+TweenRecord* changing(uint32_t slot, uint32_t serial) {
+    TweenRecord* r = live(slot, serial);
+    if (r) r->system->settle(slot);
+    return r;
+}
 }  // namespace
 
 std::vector<std::pair<std::string, int>> EnumNames<LoopType>::values() {
@@ -37,22 +43,22 @@ Tween& Tween::onComplete(TweenCallback fn) {
 }
 
 Tween& Tween::onUpdate(TweenCallback fn) {
-    if (TweenRecord* r = live(slot_, serial_)) r->onUpdate = std::move(fn);
+    if (TweenRecord* r = changing(slot_, serial_)) r->onUpdate = std::move(fn);
     return *this;
 }
 
 Tween& Tween::setEase(Ease ease) {
-    if (TweenRecord* r = live(slot_, serial_)) r->ease = ease;
+    if (TweenRecord* r = changing(slot_, serial_)) r->ease = ease;
     return *this;
 }
 
 Tween& Tween::setDelay(float seconds) {
-    if (TweenRecord* r = live(slot_, serial_)) r->delay = std::max(0.f, seconds);
+    if (TweenRecord* r = changing(slot_, serial_)) r->delay = std::max(0.f, seconds);
     return *this;
 }
 
 Tween& Tween::setLoops(int loops, LoopType type) {
-    if (TweenRecord* r = live(slot_, serial_)) {
+    if (TweenRecord* r = changing(slot_, serial_)) {
         r->loops = loops < 0 ? -1 : std::max(1, loops);
         r->loopType = r->kind == TweenKind::Sequence ? LoopType::Restart : type;
     }
@@ -65,7 +71,7 @@ Tween& Tween::setRelative(bool relative) {
 }
 
 Tween& Tween::setDuration(float seconds) {
-    if (TweenRecord* r = live(slot_, serial_); r && r->kind != TweenKind::Sequence) r->setDuration(seconds);
+    if (TweenRecord* r = changing(slot_, serial_); r && r->kind != TweenKind::Sequence) r->setDuration(seconds);
     return *this;
 }
 

@@ -10,6 +10,7 @@
 
 namespace sf {
 
+using detail::ActiveTween;
 using detail::Placement;
 using detail::TweenKind;
 using detail::TweenPool;
@@ -75,21 +76,31 @@ Quat quatPow(Quat q, float k) {
     return Quat::angleAxis(2.f * half * k * kRadToDeg, Vec3{q.x / s, q.y / s, q.z / s});
 }
 
+void writeTransform(TweenKind kind, SceneObject& o, const float* v) {
+    switch (kind) {
+        case TweenKind::Move:
+        case TweenKind::Jump: o.setPosition({v[0], v[1], v[2]}); break;
+        case TweenKind::LocalMove:
+        case TweenKind::LocalJump: o.setLocalPosition({v[0], v[1], v[2]}); break;
+        case TweenKind::Rotate: o.setRotation(toQuat(v)); break;
+        case TweenKind::LocalRotate: o.setLocalRotation(toQuat(v)); break;
+        case TweenKind::RotateEuler: o.setEulerAngles({v[0], v[1], v[2]}); break;
+        case TweenKind::LocalRotateEuler: o.setLocalEulerAngles({v[0], v[1], v[2]}); break;
+        case TweenKind::Scale: o.setLocalScale({v[0], v[1], v[2]}); break;
+        case TweenKind::Value:
+        case TweenKind::Sequence:
+        case TweenKind::Interval:
+        case TweenKind::Callback: break;
+    }
+}
+
 void write(TweenRecord& r, const float* v) {
     switch (r.kind) {
-        case TweenKind::Move:
-        case TweenKind::Jump: targetOf(r).setPosition({v[0], v[1], v[2]}); break;
-        case TweenKind::LocalMove:
-        case TweenKind::LocalJump: targetOf(r).setLocalPosition({v[0], v[1], v[2]}); break;
-        case TweenKind::Rotate: targetOf(r).setRotation(toQuat(v)); break;
-        case TweenKind::LocalRotate: targetOf(r).setLocalRotation(toQuat(v)); break;
-        case TweenKind::RotateEuler: targetOf(r).setEulerAngles({v[0], v[1], v[2]}); break;
-        case TweenKind::LocalRotateEuler: targetOf(r).setLocalEulerAngles({v[0], v[1], v[2]}); break;
-        case TweenKind::Scale: targetOf(r).setLocalScale({v[0], v[1], v[2]}); break;
         case TweenKind::Value: r.set(v); break;
         case TweenKind::Sequence:
         case TweenKind::Interval:
         case TweenKind::Callback: break;
+        default: writeTransform(r.kind, targetOf(r), v);
     }
 }
 
@@ -113,46 +124,120 @@ void read(TweenRecord& r, float* out) {
     }
 }
 
-// The value at linear time fraction `lin` of a loop, eased fraction `eased`, `loop` loops of
-// Incremental offset.
-void sample(const TweenRecord& r, float lin, float eased, float loop, float* out) {
-    if (isRotation(r.kind)) {
-        Quat a = toQuat(r.from), b = toQuat(r.to);
-        Quat q = slerpUnclamped(a, b, eased);
-        if (loop > 0) q = quatPow(b * a.inverse(), loop) * q;
-        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
-        return;
+// The default curve inline; the others through the table of curves.
+inline float easeAt(Ease ease, float t) {
+    if (ease == Ease::OutQuad) {
+        const float u = 1.f - clamp01(t);
+        return 1.f - u * u;
     }
-    for (int i = 0; i < r.components; ++i) {
-        float d = r.to[i] - r.from[i];
-        out[i] = r.from[i] + d * eased + d * loop;
-    }
-    if (isJump(r.kind) && r.jumps > 0) {
-        float hop = lin * float(r.jumps);
-        float f = hop - std::floor(hop);
-        if (lin >= 1.f) f = 0;
-        out[1] += r.extra[0] * 4.f * f * (1.f - f);
-    }
+    return easeValue(ease, t);
 }
 
-// The value at t seconds into the play (before its end).
-void applyAt(TweenRecord& r, double t) {
-    double q = t * r.invDuration;
+// Where a play stands: the linear fraction of the current loop, its eased fraction and the
+// loops of Incremental offset.
+struct Phase {
+    float lin, eased, loop;
+};
+
+// At t seconds into the play (before its end).
+inline Phase phaseAt(double t, double invDuration, int32_t loops, LoopType loopType, Ease ease) {
+    double q = t * invDuration;
     double k = 0, p = q;
-    if (r.loops != 1) {
+    if (loops != 1) {
         k = std::floor(q);
         p = q - k;
-        if (r.loops > 0 && k >= double(r.loops)) {
-            k = double(r.loops - 1);
+        if (loops > 0 && k >= double(loops)) {
+            k = double(loops - 1);
             p = 1;
         }
     }
     p = std::clamp(p, 0.0, 1.0);
-    bool back = r.loopType == LoopType::Yoyo && (int64_t(k) & 1);
+    bool back = loopType == LoopType::Yoyo && (int64_t(k) & 1);
     float lin = float(back ? 1 - p : p);
+    return {lin, easeAt(ease, lin), loopType == LoopType::Incremental ? float(k) : 0.f};
+}
+
+inline float lerpAt(float from, float to, const Phase& ph) {
+    const float d = to - from;
+    return from + d * ph.eased + d * ph.loop;
+}
+
+// The height a jump adds to y.
+inline float hopAt(float power, int32_t jumps, const Phase& ph) {
+    float hop = ph.lin * float(jumps);
+    float f = hop - std::floor(hop);
+    if (ph.lin >= 1.f) f = 0;
+    return power * 4.f * f * (1.f - f);
+}
+
+// n floats from `from` towards `to`; a jump adds its hops to y.
+inline void sampleLinear(int n, const float* from, const float* to, bool jump, float power, int32_t jumps,
+                         const Phase& ph, float* out) {
+    for (int i = 0; i < n; ++i) out[i] = lerpAt(from[i], to[i], ph);
+    if (jump && jumps > 0) out[1] += hopAt(power, jumps, ph);
+}
+
+void sample(const TweenRecord& r, const Phase& ph, float* out) {
+    if (isRotation(r.kind)) {
+        Quat a = toQuat(r.from), b = toQuat(r.to);
+        Quat q = slerpUnclamped(a, b, ph.eased);
+        if (ph.loop > 0) q = quatPow(b * a.inverse(), ph.loop) * q;
+        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+        return;
+    }
+    sampleLinear(r.components, r.from, r.to, isJump(r.kind), r.extra[0], r.jumps, ph, out);
+}
+
+// The value at t seconds into the play (before its end).
+void applyAt(TweenRecord& r, double t) {
     float v[4];
-    sample(r, lin, easeValue(r.ease, lin), r.loopType == LoopType::Incremental ? float(k) : 0.f, v);
+    sample(r, phaseAt(t, r.invDuration, r.loops, r.loopType, r.ease), v);
     write(r, v);
+}
+
+// Kinds that the frame's step may advance from their ActiveTween entry: three floats written
+// through one transform setter.
+bool isPlain(TweenKind k) {
+    switch (k) {
+        case TweenKind::Move:
+        case TweenKind::LocalMove:
+        case TweenKind::Jump:
+        case TweenKind::LocalJump:
+        case TweenKind::RotateEuler:
+        case TweenKind::LocalRotateEuler:
+        case TweenKind::Scale: return true;
+        default: return false;
+    }
+}
+
+// One step of a fast entry in the middle of its play. False (and nothing changed) when the
+// step needs the record: the play ends in it, or the owner is gone.
+inline bool stepFast(detail::ActiveTween& e, double dt, const detail::HandleTable& handles) {
+    const double elapsed = e.elapsed + dt;
+    const double t = std::max(0.0, elapsed - double(e.delay));
+    if (e.loops >= 0 && t + kTimeEpsilon >= e.playLength) return false;
+    if (!handles.resolve(e.owner.index(), e.owner.generation())) return false;
+    e.elapsed = elapsed;
+    // The same arithmetic as sampleLinear, kept in registers.
+    const Phase ph = phaseAt(t, e.invDuration, e.loops, e.loopType, e.ease);
+    Vec3 v{lerpAt(e.from[0], e.to[0], ph), lerpAt(e.from[1], e.to[1], ph), lerpAt(e.from[2], e.to[2], ph)};
+    switch (e.kind) {
+        case TweenKind::Move: e.target->setPosition(v); break;
+        case TweenKind::LocalMove: e.target->setLocalPosition(v); break;
+        case TweenKind::Jump:
+            if (e.jumps > 0) v.y += hopAt(e.power, e.jumps, ph);
+            e.target->setPosition(v);
+            break;
+        case TweenKind::LocalJump:
+            if (e.jumps > 0) v.y += hopAt(e.power, e.jumps, ph);
+            e.target->setLocalPosition(v);
+            break;
+        case TweenKind::Scale: e.target->setLocalScale(v); break;
+        case TweenKind::RotateEuler: e.target->setEulerAngles(v); break;
+        case TweenKind::LocalRotateEuler: e.target->setLocalEulerAngles(v); break;
+        default: break;
+    }
+    return true;
 }
 
 // The end of the last loop, assigned as a value rather than computed from the curve.
@@ -160,7 +245,7 @@ void applyEnd(TweenRecord& r) {
     int last = r.loops > 0 ? r.loops - 1 : 0;
     if (r.loopType == LoopType::Incremental && last > 0) {
         float v[4];
-        sample(r, 1, 1, float(last), v);
+        sample(r, Phase{1, 1, float(last)}, v);
         write(r, v);
         return;
     }
@@ -239,9 +324,10 @@ TweenSystem::TweenSystem(Runtime& rt) : runtime_(&rt) {
 }
 
 TweenSystem::~TweenSystem() {
-    for (uint32_t s : active_) {
-        TweenRecord& r = rec(s);
-        if (r.serial != 0 && r.parent == 0 && r.system == this) freeRecord(s);
+    for (const ActiveTween& e : active_) {
+        if (e.state == ActiveTween::Drop) continue;
+        TweenRecord& r = rec(e.slot);
+        if (r.serial != 0 && r.parent == 0 && r.system == this) freeRecord(e.slot);
     }
 }
 
@@ -260,7 +346,8 @@ uint32_t TweenSystem::createRecord(TweenKind kind, const Object* owner, float du
     r.setDuration(duration);
     r.madeInFrame = runtime_->inFrame() ? runtime_->frameCount() : 0;
     link(s);
-    active_.push_back(s);
+    r.activeIndex = uint32_t(active_.size());
+    active_.emplace_back().slot = s;
     ++liveCount_;
     return s;
 }
@@ -294,6 +381,8 @@ void TweenSystem::markDead(uint32_t s) {
     if (r.parent == 0) {
         --liveCount_;
         ++staleEntries_;
+        active_[r.activeIndex].state = ActiveTween::Free;
+        r.fast = false;
     }
     for (uint32_t c = r.firstChild; c; c = rec(c).nextSibling) markDead(c);
 }
@@ -313,17 +402,57 @@ void TweenSystem::freeRecord(uint32_t s) {
 void TweenSystem::sweep() {
     if (staleEntries_ == 0) return;
     size_t w = 0;
-    for (uint32_t s : active_) {
-        TweenRecord& r = rec(s);
-        if (r.serial == 0 || r.parent != 0) continue;  // freed with its sequence, or moved into one
-        if (r.dead) {
-            freeRecord(s);
+    for (size_t k = 0; k < active_.size(); ++k) {
+        const ActiveTween& e = active_[k];
+        if (e.state == ActiveTween::Drop) continue;  // its record lives on in a sequence
+        if (e.state == ActiveTween::Free) {
+            freeRecord(e.slot);
             continue;
         }
-        active_[w++] = s;
+        if (w != k) {
+            active_[w] = e;
+            rec(e.slot).activeIndex = uint32_t(w);
+        }
+        ++w;
     }
     active_.resize(w);
     staleEntries_ = 0;
+}
+
+void TweenSystem::settle(uint32_t s) {
+    TweenRecord& r = rec(s);
+    if (r.fast) demote(active_[r.activeIndex]);
+}
+
+void TweenSystem::demote(ActiveTween& e) {
+    TweenRecord& r = rec(e.slot);
+    r.elapsed = e.elapsed;
+    r.fast = false;
+    e.state = ActiveTween::Slow;
+}
+
+// A playing plain transform tween without an update callback steps from its entry from now on.
+void TweenSystem::promote(size_t k) {
+    ActiveTween& e = active_[k];
+    TweenRecord& r = rec(e.slot);
+    if (e.state != ActiveTween::Slow || r.dead || r.finished || !r.started || r.parent != 0 || r.onUpdate ||
+        !isPlain(r.kind) || r.duration <= 0 || r.components != 3)
+        return;
+    e.state = ActiveTween::Fast;
+    r.fast = true;
+    e.kind = r.kind;
+    e.ease = r.ease;
+    e.loopType = r.loopType;
+    e.loops = r.loops;
+    e.jumps = r.jumps;
+    e.owner = r.owner;
+    e.target = &targetOf(r);
+    e.elapsed = r.elapsed;
+    e.invDuration = r.invDuration;
+    e.playLength = playLength(r);
+    e.delay = r.delay;
+    e.power = r.extra[0];
+    for (int i = 0; i < 3; ++i) e.from[i] = r.from[i], e.to[i] = r.to[i];
 }
 
 void TweenSystem::tweens(float dt) {
@@ -331,14 +460,27 @@ void TweenSystem::tweens(float dt) {
     // A tween takes its first step in the frame after the one that made it, wherever in that
     // frame it was made (a hook, a routine, an animation event or another tween's callback), so
     // it ends `duration` after the frame it started in and a chain of them keeps its pace.
-    // Tweens started by callbacks in this step are appended past n.
+    // Tweens started by callbacks in this step are appended past n (so entries are reached by
+    // index: a callback may grow the list).
     const size_t n = active_.size();
     const uint64_t frame = runtime_->inFrame() ? runtime_->frameCount() : 0;
+    const double step = double(dt);
+    const detail::HandleTable& handles = detail::HandleTable::get();
     for (size_t k = 0; k < n; ++k) {
-        uint32_t s = active_[k];
+        ActiveTween& e = active_[k];
+        // The objects moved lie all over the heap: fetch a few entries ahead.
+        if (k + 8 < n) __builtin_prefetch(reinterpret_cast<const char*>(active_[k + 8].target) + 64, 1);
+        if (e.state == ActiveTween::Fast) {
+            if (stepFast(e, step, handles)) continue;
+            demote(e);  // its last step, or its owner is gone: the record takes it from here
+        } else if (e.state != ActiveTween::Slow) {
+            continue;
+        }
+        const uint32_t s = e.slot;
         TweenRecord& r = rec(s);
         if (r.dead || r.parent != 0 || r.serial == 0 || (frame && r.madeInFrame == frame)) continue;
-        seek(s, r.elapsed + double(dt));
+        seek(s, r.elapsed + step);
+        promote(k);
     }
     sweep();
 }
@@ -374,15 +516,16 @@ int TweenSystem::killTweensOf(const Object& owner, bool complete) {
 }
 
 void TweenSystem::killAll() {
-    for (uint32_t s : active_) {
-        TweenRecord& r = rec(s);
-        if (r.serial != 0 && r.parent == 0) markDead(s);
+    for (size_t k = 0; k < active_.size(); ++k) {
+        const ActiveTween& e = active_[k];
+        if (e.state == ActiveTween::Slow || e.state == ActiveTween::Fast) markDead(e.slot);
     }
 }
 
 void TweenSystem::kill(uint32_t s, bool complete) {
     TweenRecord& r = rec(s);
     if (r.serial == 0 || r.dead || r.completing) return;
+    settle(s);
     if (complete && !r.finished && ownerAlive(r)) {
         const uint32_t serial = r.serial;
         if (r.loops < 0) r.loops = r.kind == TweenKind::Sequence ? r.loopIndex + 1 : 1;
@@ -559,6 +702,7 @@ void TweenSystem::addToSequence(uint32_t seq, uint32_t child, bool join) {
     if (q.lastChild) rec(q.lastChild).nextSibling = child;
     else q.firstChild = child;
     q.lastChild = child;
+    active_[c.activeIndex].state = ActiveTween::Drop;
     --liveCount_;
     ++staleEntries_;
 }

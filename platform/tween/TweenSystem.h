@@ -5,6 +5,9 @@
 // Tween records live in one process-wide pool of fixed pages; a record is reused after it
 // has finished and the next step has swept it, so starting and completing tweens costs no
 // heap allocation once the pool and the per-system lists have grown to the game's peak.
+// A playing move, jump, Euler turn or scale without an update callback is stepped from a
+// compact copy in the system's own list (see detail::ActiveTween), so that the bulk of a
+// frame's tweens cost a pass over plain data.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +21,7 @@ namespace sf {
 
 namespace detail {
 struct TweenRecord;
+struct ActiveTween;
 enum class TweenKind : uint8_t;
 }  // namespace detail
 
@@ -55,6 +59,9 @@ public:
     void kill(uint32_t slot, bool complete);
     void addToSequence(uint32_t sequence, uint32_t child, bool join);
     double layout(uint32_t slot);
+    // Hands a fast-stepped tween's state back to its record; called before anything reads
+    // or changes the record from outside the frame's step.
+    void settle(uint32_t slot);
 
 private:
     void seek(uint32_t slot, double elapsed);
@@ -67,9 +74,11 @@ private:
     void link(uint32_t slot);
     void unlink(uint32_t slot);
     void sweep();
+    void promote(size_t entry);
+    void demote(detail::ActiveTween& e);
 
     Runtime* runtime_;
-    std::vector<uint32_t> active_;    // top-level records in start order; dead ones until swept
+    std::vector<detail::ActiveTween> active_;  // top-level records in start order; dead ones until swept
     std::vector<uint32_t> byOwner_;   // owner handle index -> first record owned (0: none)
     size_t liveCount_ = 0;
     size_t staleEntries_ = 0;         // entries of active_ that a sweep will drop

@@ -14,6 +14,7 @@
 
 namespace sf {
 class Runtime;
+class SceneObject;
 class TweenSystem;
 }
 
@@ -46,6 +47,7 @@ struct TweenRecord {
     bool relative = false;
     bool busy = false;        // inside its own step (callbacks running)
     bool completing = false;  // kill(true) from inside its own step is assigning the end
+    bool fast = false;        // stepped from its ActiveTween entry, which holds its elapsed time
     TweenSystem* system = nullptr;
     Ref<Object> owner;        // empty: no owner
     double elapsed = 0;       // seconds since it began, its delay included
@@ -64,6 +66,7 @@ struct TweenRecord {
     uint32_t firstChild = 0, lastChild = 0, nextSibling = 0;
     uint32_t prevOwned = 0, nextOwned = 0;  // records with the same owner
     uint32_t nextFree = 0;
+    uint32_t activeIndex = 0; // top level: its entry in the system's active list
     TweenCallback onUpdate;
     TweenCallback onComplete;
     ValueGetter get;
@@ -73,6 +76,35 @@ struct TweenRecord {
         duration = d > 0 ? d : 0;
         invDuration = d > 0 ? 1 / d : 0;
     }
+};
+
+// A top-level tween's entry in its system's per-frame list, in start order. While `state` is
+// Fast the entry carries a copy of what a plain transform tween's step needs (and owns the
+// elapsed time), so that the frame's step is a loop over these entries alone; anything that
+// changes or ends the tween first hands the elapsed time back to the record (Slow).
+struct ActiveTween {
+    enum State : uint8_t {
+        Slow,  // stepped through its record
+        Fast,  // stepped from this entry
+        Drop,  // moved into a sequence: the next sweep drops the entry
+        Free,  // killed or completed: the next sweep frees the record
+    };
+    uint32_t slot = 0;
+    State state = Slow;
+    TweenKind kind = TweenKind::Move;
+    Ease ease = kDefaultEase;
+    LoopType loopType = LoopType::Restart;
+    int32_t loops = 1;
+    int32_t jumps = 0;
+    Ref<Object> owner;
+    SceneObject* target = nullptr;  // the owner, while `owner` reads as alive
+    double elapsed = 0;
+    double invDuration = 0;
+    double playLength = 0;   // all loops, the delay not included
+    float delay = 0;
+    float power = 0;         // Jump: height of a hop
+    float from[3] = {};
+    float to[3] = {};
 };
 
 // Process-wide, main thread only, like the Ref handle table: a handle can be checked even
