@@ -51,6 +51,30 @@ void DeactivateAndReactivateListedComponents(benchmark::State& state) {
 }
 BENCHMARK(DeactivateAndReactivateListedComponents)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// N objects with an onFrame component destroyed in one frame: the end of frame removes them
+// all from the hook list, which must cost O(N) in all, not a compaction per removal. Timed:
+// the destroy calls and the frame that frees them (making the objects is not).
+void DestroyManyInOneFrame(benchmark::State& state) {
+    Runtime rt;
+    const int n = int(state.range(0));
+    std::vector<SceneObject*> objects;
+    objects.reserve(size_t(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        objects.clear();
+        for (int i = 0; i < n; ++i) {
+            objects.push_back(rt.createObject("t"));
+            objects.back()->addComponent<Ticker>();
+        }
+        rt.frame(kFrame);
+        state.ResumeTiming();
+        for (SceneObject* o : objects) rt.destroy(o);
+        rt.frame(kFrame);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(DestroyManyInOneFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
 Routine waitOneFrameForever() {
     for (;;) co_await nextFrame();
 }
