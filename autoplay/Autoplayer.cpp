@@ -66,14 +66,25 @@ float segmentPointDistance(Vec3 a, Vec3 b, Vec3 p) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-// Customers standing or walking on the floor, as the person sees them.
+// Customers standing or walking on the floor, as the person sees them, in scene order.
 std::vector<Vec3> customerPositions(Runtime& rt) {
+    std::vector<Component*> found;
+    std::vector<game::CustomerSellerController*> sellers;
+    std::vector<game::CustomerBuyerController*> buyers;
+    rt.activeComponentsOf<game::CustomerSellerController>(sellers);
+    rt.activeComponentsOf<game::CustomerBuyerController>(buyers);
+    found.insert(found.end(), sellers.begin(), sellers.end());
+    found.insert(found.end(), buyers.begin(), buyers.end());
+    std::erase_if(found, [](Component* c) { return !c->object().activeInHierarchy(); });
+    std::sort(found.begin(), found.end(),
+              [&rt](Component* a, Component* b) { return rt.inSceneOrder(a->object(), b->object()); });
     std::vector<Vec3> out;
-    rt.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (o.getComponent<game::CustomerSellerController>() || o.getComponent<game::CustomerBuyerController>())
-            out.push_back(o.position());
-    });
+    const SceneObject* last = nullptr;
+    for (Component* c : found) {
+        if (&c->object() == last) continue;  // a customer with both parts counts once
+        last = &c->object();
+        out.push_back(last->position());
+    }
     return out;
 }
 
@@ -174,14 +185,32 @@ void Autoplayer::recordUpgrade(std::string station, std::string line, int level,
 }
 
 void Autoplayer::noteZones(bool initial) {
-    rt_.forEachObject([&](SceneObject& o) {
-        auto* zone = o.getComponent<game::BuyZone>();
-        if (!zone || zone->saveName.empty() || !zone->Bought()) return;
-        if (std::find(boughtZones_.begin(), boughtZones_.end(), zone->saveName) != boughtZones_.end()) return;
+    // Every zone of the shop, showing or not, once when it opens; later only the zones showing
+    // are new to look at (a zone is paid while the player stands in it).
+    std::vector<game::BuyZone*> zones;
+    if (initial) {
+        shopZones_.clear();
+        rt_.forEachObject([&](SceneObject& o) {
+            if (auto* zone = o.getComponent<game::BuyZone>()) zones.push_back(zone);
+        });
+    } else {
+        for (const Ref<game::BuyZone>& r : shopZones_)
+            if (game::BuyZone* z = r.get()) zones.push_back(z);
+        activeComponents(rt_, scratchZones_);
+        for (game::BuyZone* z : scratchZones_)
+            if (std::find(zones.begin(), zones.end(), z) == zones.end()) zones.push_back(z);
+        std::erase_if(zones, [](game::BuyZone* z) { return z->object().getComponent<game::BuyZone>() != z; });
+        std::sort(zones.begin(), zones.end(),
+                  [this](game::BuyZone* a, game::BuyZone* b) { return rt_.inSceneOrder(a->object(), b->object()); });
+    }
+    for (game::BuyZone* zone : zones) {
+        if (initial) shopZones_.push_back(Ref<game::BuyZone>(zone));
+        if (zone->saveName.empty() || !zone->Bought()) continue;
+        if (std::find(boughtZones_.begin(), boughtZones_.end(), zone->saveName) != boughtZones_.end()) continue;
         boughtZones_.push_back(zone->saveName);
         // A zone bought in an earlier game replays its unlock when the shop opens: not a purchase.
         if (!initial) shops_.back().zones.push_back({rt_.time(), zone->saveName, zone->value});
-    });
+    }
 }
 
 void Autoplayer::trackShop() {

@@ -18,6 +18,10 @@
 #include "platform/scene/Runtime.h"
 #include "platform/ui/Slider.h"
 
+namespace sf::game {
+class BuyZone;
+}
+
 namespace sf::autoplay {
 
 struct Goal {
@@ -216,6 +220,8 @@ private:
     int subscriptions_[4] = {0, 0, 0, 0};
     std::vector<ShopRecord> shops_;
     std::vector<std::string> boughtZones_;  // saveNames bought or found bought in the open shop
+    std::vector<Ref<game::BuyZone>> shopZones_;  // every zone the open shop had when it opened
+    std::vector<game::BuyZone*> scratchZones_;
     int lastBalance_ = 0;
     float lastBar_ = -1;
     double nextZoneCheck_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What a person sees on the screen, read from the scene: where a station's zone lies, what the
 // player carries, what the wallet shows. Reading only: nothing here changes the scene.
+#include <algorithm>
 #include <vector>
 
 #include "core/Enums.h"
@@ -53,15 +54,17 @@ int machineRoom(Runtime& rt, game::DirtyItems kind, game::IsDirty state);
 // The wallet as the money counter shows it.
 int balance(Runtime& rt);
 
-// Every active, enabled component of type T in the scene, in scene order.
+// Every active, enabled component of type T in the scene, in scene order: the first T on each
+// active object, when that one is active and enabled.
 template <class T>
 void activeComponents(Runtime& rt, std::vector<T*>& out) {
     out.clear();
-    rt.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (T* c = o.getComponent<T>())
-            if (c->isActiveAndEnabled()) out.push_back(c);
+    rt.activeComponentsOf<T>(out);
+    std::erase_if(out, [](T* c) {
+        const SceneObject& o = c->object();
+        return !o.activeInHierarchy() || o.template getComponent<T>() != c || !c->isActiveAndEnabled();
     });
+    std::sort(out.begin(), out.end(), [&rt](T* a, T* b) { return rt.inSceneOrder(a->object(), b->object()); });
 }
 
 // Distance along the floor, ignoring height.

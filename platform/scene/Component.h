@@ -80,6 +80,7 @@ private:
     bool started_ = false;        // onFirstFrame ran
     bool startQueued_ = false;
     int32_t hookSlot_[HookCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // -1: not listed
+    int32_t activeSlot_ = -1;     // place in the runtime's index of active components by type
     uint32_t timerCount_ = 0;      // live timers and routines hosted here, to skip the
     uint32_t routineCount_ = 0;    // scheduler's walk when there are none
 };

@@ -169,6 +169,7 @@ void Runtime::componentBecameActive(Component& c) {
     }
     if (!c.enabled_ || c.active_) return;
     c.active_ = true;
+    listActive(c);
     if (c.timerCount_) resumeTimersOf(c);
     if (auto fn = c.type_->hooks[HookActivated]) {
         fn(&c);
@@ -186,11 +187,56 @@ void Runtime::componentBecameActive(Component& c) {
 void Runtime::componentBecameInactive(Component& c) {
     if (!c.active_) return;
     c.active_ = false;
+    unlistActive(c);
     unlistHook(c, HookFrame);
     unlistHook(c, HookPhysicsStep);
     if (c.routineCount_) stopRoutinesOf(c);
     if (c.timerCount_) pauseTimersOf(c);
     if (auto fn = c.type_->hooks[HookDeactivated]) fn(&c);
+}
+
+void Runtime::listActive(Component& c) {
+    if (c.activeSlot_ >= 0) return;
+    const uint32_t id = c.type_->id;
+    if (id >= activeByType_.size()) activeByType_.resize(id + 1);
+    std::vector<Component*>& l = activeByType_[id];
+    c.activeSlot_ = int32_t(l.size());
+    l.push_back(&c);
+}
+
+void Runtime::unlistActive(Component& c) {
+    if (c.activeSlot_ < 0) return;
+    std::vector<Component*>& l = activeByType_[c.type_->id];
+    Component* last = l.back();
+    l[size_t(c.activeSlot_)] = last;
+    last->activeSlot_ = c.activeSlot_;
+    l.pop_back();
+    c.activeSlot_ = -1;
+}
+
+bool Runtime::inSceneOrder(const SceneObject& a, const SceneObject& b) const {
+    if (&a == &b) return false;
+    auto depth = [](const SceneObject* o) {
+        int d = 0;
+        for (; o->parent_; o = o->parent_) ++d;
+        return d;
+    };
+    const SceneObject* x = &a;
+    const SceneObject* y = &b;
+    int dx = depth(x), dy = depth(y);
+    for (; dx > dy; --dx) x = x->parent_;
+    for (; dy > dx; --dy) y = y->parent_;
+    if (x == y) return x == &a;  // one holds the other: the holder comes first
+    while (x->parent_ != y->parent_) {
+        x = x->parent_;
+        y = y->parent_;
+    }
+    const std::vector<SceneObject*>& siblings = x->parent_ ? x->parent_->children_ : roots_;
+    for (const SceneObject* s : siblings) {
+        if (s == x) return true;
+        if (s == y) return false;
+    }
+    return false;
 }
 
 void Runtime::listHook(Component& c, Hook h) {
@@ -296,6 +342,7 @@ void Runtime::freeObject(SceneObject* o) {
     collect(o);
     for (SceneObject* s : subtree) {
         for (Component* c : s->components_) {
+            unlistActive(*c);
             unlistHook(*c, HookFrame);
             unlistHook(*c, HookPhysicsStep);
             if (c->routineCount_) stopRoutinesOf(*c);
@@ -350,6 +397,7 @@ void Runtime::flushDestroyed() {
                 }
                 auto& list = c->object_->components_;
                 list.erase(std::find(list.begin(), list.end(), c));
+                unlistActive(*c);
                 delete c;
             }
             any = true;

@@ -104,6 +104,14 @@ public:
     Component* findFirst(const TypeInfo& type) const;
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;
     size_t objectCount() const;
+    // Appends every active, enabled component whose class is T or derives from it, in no
+    // fixed order. The runtime keeps them indexed by type as they activate and deactivate, so
+    // this reads a few short lists instead of walking the scene. Sort with inSceneOrder for
+    // the order forEachObject meets their objects in.
+    template <class T, class Out> void activeComponentsOf(std::vector<Out*>& out) const;
+    // Whether forEachObject meets a before b (a parent before its children, siblings and roots
+    // in their order). O(depth + siblings).
+    bool inSceneOrder(const SceneObject& a, const SceneObject& b) const;
 
     // --- frame -----------------------------------------------------------------------------
     // Runs one frame of `realDuration` seconds (scaled by timeScale).
@@ -200,6 +208,8 @@ private:
     void listHook(Component& c, Hook h);
     void unlistHook(Component& c, Hook h);
     void walkHook(Hook h);
+    void listActive(Component& c);
+    void unlistActive(Component& c);
     void compact(HookList& l);
     void runFirstFrames();
     void runRoutines();
@@ -213,6 +223,7 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<std::unique_ptr<SceneObject>> owned_;  // every object; index kept in ownedIndex
     HookList hooks_[HookCount];
+    std::vector<std::vector<Component*>> activeByType_;  // by TypeInfo::id
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
@@ -249,6 +260,13 @@ private:
     PreferenceStore* prefs_ = nullptr;
     Runtime* previousCurrent_ = nullptr;
 };
+
+template <class T, class Out>
+void Runtime::activeComponentsOf(std::vector<Out*>& out) const {
+    for (const std::vector<Component*>& list : activeByType_)
+        if (!list.empty() && detail::isKind<T>(*list.front()))
+            for (Component* c : list) out.push_back(detail::asKind<T>(c));
+}
 
 template <class T>
 T* Runtime::findFirst() const {

@@ -139,6 +139,28 @@ private:
 
 namespace sf {
 
+namespace detail {
+// Whether a component's class is T or derives from it. Each described type makes one class
+// (its `create`), so the answer is found once per type with a dynamic_cast and then read from
+// an array by the type's id: a miss costs a load and a compare instead of a walk of the class
+// hierarchy with name compares. The array grows only when a type is met for the first time.
+template <class T>
+bool isKind(const Component& c) {
+    static std::vector<signed char> known;  // by type id: 0 not asked yet, 1 no, 2 yes
+    const uint32_t id = c.type().id;
+    if (id >= known.size()) known.resize(id + 1, 0);
+    signed char& k = known[id];
+    if (!k) k = dynamic_cast<const T*>(&c) ? 2 : 1;
+    return k == 2;
+}
+// c as a T, once isKind<T>(c) holds.
+template <class T>
+T* asKind(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+    else return dynamic_cast<T*>(c);  // an interface beside Component: a cross cast
+}
+}  // namespace detail
+
 template <class T>
 T* SceneObject::addComponent() {
     return static_cast<T*>(addComponent(typeOf<T>()));
@@ -146,7 +168,7 @@ T* SceneObject::addComponent() {
 template <class T>
 T* SceneObject::getComponent() const {
     for (Component* c : components_)
-        if (auto* t = dynamic_cast<T*>(c); t && !c->destroyPending()) return t;
+        if (!c->destroyPending() && detail::isKind<T>(*c)) return detail::asKind<T>(c);
     return nullptr;
 }
 template <class T>
@@ -168,7 +190,7 @@ T* SceneObject::getComponentInParent() const {
 template <class T>
 void SceneObject::getComponents(std::vector<T*>& out) const {
     for (Component* c : components_)
-        if (auto* t = dynamic_cast<T*>(c); t && !c->destroyPending()) out.push_back(t);
+        if (!c->destroyPending() && detail::isKind<T>(*c)) out.push_back(detail::asKind<T>(c));
 }
 template <class T>
 void SceneObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {

@@ -19,6 +19,13 @@ bool EnumInfo::valueOf(std::string_view name, int& out) const {
     return false;
 }
 
+namespace detail {
+uint32_t nextTypeId() {
+    static uint32_t next = 0;
+    return next++;
+}
+}  // namespace detail
+
 bool TypeInfo::isA(const TypeInfo* other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == other) return true;

@@ -106,6 +106,9 @@ struct TypeInfo {
     void (*hooks[HookCount])(Component*) = {};
     void (*triggerHooks[3])(Component*, Collider&) = {};
     uint32_t hookMask = 0;
+    // Dense number of this description among all described types (0, 1, 2, ... in the order
+    // they were first used): runtime indexes and per-type caches are arrays by this number.
+    uint32_t id = 0;
     // Whether a pointer to an object of this type may be held as `other` (same or derived).
     bool isA(const TypeInfo* other) const;
     bool isA(const TypeInfo& other) const { return isA(&other); }
@@ -332,6 +335,7 @@ void fillHooks(TypeInfo& t) {
     }
 }
 std::string shortTypeName(const char* prettyFunction);
+uint32_t nextTypeId();
 }  // namespace detail
 
 // The description of T, built on first use and added to the registry. The name is the
@@ -342,6 +346,7 @@ const TypeInfo& typeOf() {
     static TypeInfo* info = [] {
         auto* t = new TypeInfo();
         t->name = detail::shortTypeName(pretty);
+        t->id = detail::nextTypeId();
         if constexpr (std::is_base_of_v<Component, T>) {
             t->category = TypeCategory::Component;
             if constexpr (!std::is_abstract_v<T>) t->create = []() -> void* { return static_cast<Component*>(new T()); };

@@ -21,8 +21,8 @@ Canvas* rootCanvasOf(const SceneObject& obj) {
     Canvas* root = nullptr;
     for (const SceneObject* o = &obj; o; o = o->parent())
         for (Component* c : o->components())
-            if (auto* cv = dynamic_cast<Canvas*>(c); cv && !c->destroyPending() && cv->isActiveAndEnabled()) {
-                root = cv;
+            if (detail::isKind<Canvas>(*c) && !c->destroyPending() && c->isActiveAndEnabled()) {
+                root = static_cast<Canvas*>(c);
                 break;
             }
     return root;
@@ -95,28 +95,58 @@ bool canvasRectOf(const SceneObject& obj, CanvasRect& out) {
 
 // --- layout pass ----------------------------------------------------------------------------
 
+void rootCanvasesInDrawingOrder(Runtime& rt, std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : Canvas::activeCanvases()) {
+        if (&c->runtime() != &rt || c->destroyPending()) continue;
+        if (c->object().parent() && rootCanvasOf(*c->object().parent())) continue;  // nested: an element
+        out.push_back(c);
+    }
+    // Insertion sort: stable, allocation-free, and there are few canvases.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        bool aw = a->worldSpace(), bw = b->worldSpace();
+        if (aw != bw) return aw;
+        return a->sortOrder < b->sortOrder;
+    };
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+}
+
+UiRole uiRoleOf(const TypeInfo& t) {
+    static const TypeInfo& rectType = typeOf<RectTransform>();
+    static const TypeInfo& imageType = typeOf<Image>();
+    static const TypeInfo& labelType = typeOf<TextLabel>();
+    static const TypeInfo& layoutType = typeOf<VerticalLayout>();
+    static const TypeInfo& sliderType = typeOf<Slider>();
+    static const TypeInfo& scrollType = typeOf<ScrollView>();
+    static const TypeInfo& buttonType = typeOf<Button>();
+    static const TypeInfo& effectType = typeOf<ParticleEffect>();
+    static const TypeInfo& uiParticleType = typeOf<UIParticle>();
+    if (t.isA(rectType)) return UiRole::Rect;
+    if (t.isA(imageType)) return UiRole::Image;
+    if (t.isA(labelType)) return UiRole::Label;
+    if (t.isA(layoutType)) return UiRole::Layout;
+    if (t.isA(sliderType)) return UiRole::Slider;
+    if (t.isA(scrollType)) return UiRole::Scroll;
+    if (t.isA(buttonType)) return UiRole::Button;
+    if (t.isA(uiParticleType)) return UiRole::ParticleHost;
+    if (t.isA(effectType)) return UiRole::Effect;
+    return UiRole::None;
+}
+
 void UiLayoutPass::run(Runtime& rt, Vec2 screen) {
     canvases_.clear();
     nodes_.clear();
     viewports_.clear();
     particleHost_ = nullptr;
-    for (Canvas* c : Canvas::activeCanvases()) {
-        if (&c->runtime() != &rt || c->destroyPending()) continue;
-        if (c->object().parent() && rootCanvasOf(*c->object().parent())) continue;  // nested: an element
+    rootCanvasesInDrawingOrder(rt, roots_);
+    for (Canvas* c : roots_) {
         UiCanvasEntry e;
         e.canvas = c;
         e.rect = c->rect(screen);
         e.scaleFactor = c->scaleFactor(screen);
         canvases_.push_back(e);
     }
-    // Insertion sort: stable, allocation-free, and there are few canvases.
-    auto before = [](const UiCanvasEntry& a, const UiCanvasEntry& b) {
-        bool aw = a.canvas->worldSpace(), bw = b.canvas->worldSpace();
-        if (aw != bw) return aw;
-        return a.canvas->sortOrder < b.canvas->sortOrder;
-    };
-    for (size_t i = 1; i < canvases_.size(); ++i)
-        for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j) std::swap(canvases_[j], canvases_[j - 1]);
 
     for (size_t i = 0; i < canvases_.size(); ++i) {
         canvases_[i].firstNode = int(nodes_.size());
@@ -128,15 +158,6 @@ void UiLayoutPass::run(Runtime& rt, Vec2 screen) {
 
 void UiLayoutPass::visit(SceneObject& obj, int parent, int canvasIndex, const UiPlacement& parentPlace, bool clipped,
                          const CanvasRect& clip) {
-    static const TypeInfo& rectType = typeOf<RectTransform>();
-    static const TypeInfo& imageType = typeOf<Image>();
-    static const TypeInfo& labelType = typeOf<TextLabel>();
-    static const TypeInfo& layoutType = typeOf<VerticalLayout>();
-    static const TypeInfo& sliderType = typeOf<Slider>();
-    static const TypeInfo& scrollType = typeOf<ScrollView>();
-    static const TypeInfo& buttonType = typeOf<Button>();
-    static const TypeInfo& effectType = typeOf<ParticleEffect>();
-    static const TypeInfo& uiParticleType = typeOf<UIParticle>();
     const UIParticle* outerHost = particleHost_;
 
     UiNode node;
@@ -150,37 +171,44 @@ void UiLayoutPass::visit(SceneObject& obj, int parent, int canvasIndex, const Ui
     // and buttons move or tint what lies below.
     for (Component* c : obj.components()) {
         if (c->destroyPending()) continue;
-        const TypeInfo& t = c->type();
-        if (t.isA(rectType)) {
+        const UiRole role = uiRoleOf(c->type());
+        if (role == UiRole::Rect) {
             clipsChildren |= static_cast<RectTransform*>(c)->clipChildren;
             continue;
         }
         if (!c->enabled()) continue;
-        if (t.isA(imageType)) {
-            auto* img = static_cast<Image*>(c);
-            if (!node.image) node.image = img;
-            node.hitTarget |= img->raycastTarget;
-        } else if (t.isA(labelType)) {
-            auto* label = static_cast<TextLabel*>(c);
-            if (!node.label) node.label = label;
-            node.hitTarget |= label->raycastTarget;
-        } else if (t.isA(layoutType)) {
-            static_cast<VerticalLayout*>(c)->arrange();
-        } else if (t.isA(sliderType)) {
-            static_cast<Slider*>(c)->updateVisuals();
-        } else if (t.isA(scrollType)) {
-            auto* sv = static_cast<ScrollView*>(c);
-            sv->applyPosition();
-            if (SceneObject* view = sv->viewportObject()) viewports_.push_back(view);
-        } else if (t.isA(buttonType)) {
-            static_cast<Button*>(c)->updateTint();
-        } else if (t.isA(uiParticleType)) {
-            particleHost_ = static_cast<UIParticle*>(c);
-        } else if (t.isA(effectType)) {
-            auto* fx = static_cast<ParticleEffect*>(c);
-            if (!node.effect && fx->screenSpace) node.effect = fx;
+        switch (role) {
+            case UiRole::Image: {
+                auto* img = static_cast<Image*>(c);
+                if (!node.image) node.image = img;
+                node.hitTarget |= img->raycastTarget;
+                break;
+            }
+            case UiRole::Label: {
+                auto* label = static_cast<TextLabel*>(c);
+                if (!node.label) node.label = label;
+                node.hitTarget |= label->raycastTarget;
+                break;
+            }
+            case UiRole::Layout: static_cast<VerticalLayout*>(c)->arrange(); break;
+            case UiRole::Slider: static_cast<Slider*>(c)->updateVisuals(); break;
+            case UiRole::Scroll: {
+                auto* sv = static_cast<ScrollView*>(c);
+                sv->applyPosition();
+                if (SceneObject* view = sv->viewportObject()) viewports_.push_back(view);
+                break;
+            }
+            case UiRole::Button: static_cast<Button*>(c)->updateTint(); break;
+            case UiRole::ParticleHost: particleHost_ = static_cast<UIParticle*>(c); break;
+            case UiRole::Effect: {
+                auto* fx = static_cast<ParticleEffect*>(c);
+                if (!node.effect && fx->screenSpace) node.effect = fx;
+                break;
+            }
+            case UiRole::Rect:
+            case UiRole::None: break;
         }
-        if (dynamic_cast<PointerHandler*>(c)) node.hitTarget = true;
+        if (detail::isKind<PointerHandler>(*c)) node.hitTarget = true;
     }
     if (std::find(viewports_.begin(), viewports_.end(), &obj) != viewports_.end()) clipsChildren = true;
 

@@ -17,6 +17,7 @@ class TextLabel;
 class ScrollView;
 class ParticleEffect;
 class UIParticle;
+struct TypeInfo;
 
 // Maps a frame's coordinates to canvas units: canvas = scale * p + offset.
 struct UiFrame {
@@ -50,6 +51,15 @@ UiPlacement childPlacement(const UiPlacement& parent, const SceneObject& child);
 bool placeElement(const SceneObject& obj, Vec2 screenPixels, UiPlacement& out);
 bool placeElement(const SceneObject& obj, UiPlacement& out);
 bool canvasRectOf(const SceneObject& obj, CanvasRect& out);
+
+// The root canvases a layout pass lays out, in its drawing order (world-space canvases first,
+// then screen overlays, each by sort order; equal ones as Canvas::activeCanvases lists them).
+void rootCanvasesInDrawingOrder(Runtime& rt, std::vector<Canvas*>& out);
+
+// What a layout pass does with a component on an element it visits (the first kind that the
+// component's type is, in this order).
+enum class UiRole { Rect, Image, Label, Layout, Slider, Scroll, Button, ParticleHost, Effect, None };
+UiRole uiRoleOf(const TypeInfo& type);
 
 // One element of a layout pass, valid until the next pass.
 struct UiNode {
@@ -95,6 +105,7 @@ private:
 
     std::vector<UiCanvasEntry> canvases_;
     std::vector<UiNode> nodes_;
+    std::vector<Canvas*> roots_;
     std::vector<const SceneObject*> viewports_;  // scroll viewports met so far in this pass
     const UIParticle* particleHost_ = nullptr;   // the innermost UIParticle of the walk
 };

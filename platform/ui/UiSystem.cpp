@@ -1,8 +1,13 @@
 #include "platform/ui/UiSystem.h"
 
+#include <algorithm>
+
 #include "platform/ui/Button.h"
 #include "platform/ui/PointerHandler.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiDrawList.h"
+#include "platform/ui/VerticalLayout.h"
 
 namespace sf {
 
@@ -191,9 +196,73 @@ void UiSystem::paint(UiPainter& painter) {
 
 void UiSystem::navigation(float) { dispatchPointerEvents(); }
 
+namespace {
+// Whether a layout pass over the root canvases would reach c's element and act on c in `role`:
+// the element is under one of the canvases (its index returned) through objects none of which
+// is being destroyed, and c is enabled there. -1 otherwise.
+int passReaches(const Component& c, UiRole role, const std::vector<Canvas*>& roots) {
+    if (c.destroyPending() || !c.enabled() || uiRoleOf(c.type()) != role) return -1;
+    const SceneObject& obj = c.object();
+    if (!obj.activeInHierarchy()) return -1;
+    Canvas* root = rootCanvasOf(obj);
+    if (!root) return -1;
+    for (const SceneObject* o = &obj; o != &root->object(); o = o->parent())
+        if (o->destroyPending()) return -1;
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (roots[i] == root) return int(i);
+    return -1;
+}
+
+size_t componentIndex(const Component& c) {
+    const auto& list = c.object().components();
+    return size_t(std::find(list.begin(), list.end(), &c) - list.begin());
+}
+}  // namespace
+
+void UiSystem::refreshElements() {
+    rootCanvasesInDrawingOrder(rt_, rootCanvases_);
+    if (rootCanvases_.empty()) return;
+    // Slider fills and button tints follow from their own component alone, so their order
+    // does not matter. Vertical layouts and scroll views size and move what lies below them
+    // and read what lies below, so they go in the pass's order: by canvas, then the scene
+    // order of their elements, then their order on the element.
+    arranged_.clear();
+    auto collect = [&](UiRole role) {
+        for (Component* c : candidates_)
+            if (int canvas = passReaches(*c, role, rootCanvases_); canvas >= 0) arranged_.push_back({canvas, c});
+    };
+    candidates_.clear();
+    rt_.activeComponentsOf<VerticalLayout>(candidates_);
+    collect(UiRole::Layout);
+    candidates_.clear();
+    rt_.activeComponentsOf<ScrollView>(candidates_);
+    collect(UiRole::Scroll);
+    if (arranged_.size() > 1)
+        std::sort(arranged_.begin(), arranged_.end(), [this](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            const SceneObject& oa = a.second->object();
+            const SceneObject& ob = b.second->object();
+            if (&oa != &ob) return rt_.inSceneOrder(oa, ob);
+            return componentIndex(*a.second) < componentIndex(*b.second);
+        });
+    for (auto& [canvas, c] : arranged_) {
+        if (uiRoleOf(c->type()) == UiRole::Layout) static_cast<VerticalLayout*>(c)->arrange();
+        else static_cast<ScrollView*>(c)->applyPosition();
+    }
+    candidates_.clear();
+    rt_.activeComponentsOf<Slider>(candidates_);
+    for (Component* c : candidates_)
+        if (passReaches(*c, UiRole::Slider, rootCanvases_) >= 0) static_cast<Slider*>(c)->updateVisuals();
+    candidates_.clear();
+    rt_.activeComponentsOf<Button>(candidates_);
+    for (Component* c : candidates_)
+        if (passReaches(*c, UiRole::Button, rootCanvases_) >= 0) static_cast<Button*>(c)->updateTint();
+}
+
 void UiSystem::endOfFrame() {
-    // A renderer that painted this frame already laid everything out.
-    if (laidOutFrame_ != rt_.frameCount()) layout();
+    // A renderer that painted this frame already laid everything out; a frame that drew
+    // nothing only brings the interface's own state up to date.
+    if (laidOutFrame_ != rt_.frameCount()) refreshElements();
     // The runtime clears the events right after the systems' end of frame.
     dispatched_ = 0;
 }

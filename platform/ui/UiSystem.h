@@ -71,6 +71,13 @@ public:
     // Lays out and draws through the painter.
     void paint(UiPainter& painter);
 
+    // What the end of a frame that drew nothing does instead of a layout pass: only what a
+    // pass does to the interface's own state (vertical layouts arrange their rows, sliders
+    // set their fills, scroll views their content, buttons their tints), for the elements a
+    // pass would visit, found through the runtime's index of active components. Placements
+    // are worked out when something asks (layout(), elementAt, a press).
+    void refreshElements();
+
     // RuntimeSystem
     FrameProfiler::Section profileSection() const override { return FrameProfiler::Interface; }
     void navigation(float dt) override;
@@ -99,6 +106,9 @@ private:
     SpriteSizeCache sprites_;
     UiLayoutPass pass_;
     std::vector<UiDrawItem> drawList_;
+    std::vector<Canvas*> rootCanvases_;           // refreshElements' scratch lists
+    std::vector<Component*> candidates_;
+    std::vector<std::pair<int, Component*>> arranged_;
     std::vector<Capture> captures_;
     size_t dispatched_ = 0;
     uint64_t laidOutFrame_ = ~uint64_t(0);
