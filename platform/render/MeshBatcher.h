@@ -24,20 +24,22 @@ struct BatchKey {
     Primitive primitive = Primitive::Box;
     TextureId texture = 0;
     bool castsShadow = true;   // drawn into the shadow map (opaque batches only)
+    std::uint8_t detail = 0;   // the primitive's level of detail (PrimitiveMesh.h), 0 finest
     constexpr bool operator==(const BatchKey&) const = default;
     // Sort order of the batches: opaque before transparent, then shadow casters before the
-    // rest, then primitive, then texture.
+    // rest, then primitive, then detail, then texture.
     constexpr std::uint64_t code() const {
-        return (std::uint64_t(transparent) << 40) | (std::uint64_t(!castsShadow) << 36) |
-               (std::uint64_t(primitive) << 32) | texture;
+        return (std::uint64_t(transparent) << 48) | (std::uint64_t(!castsShadow) << 44) |
+               (std::uint64_t(primitive) << 40) | (std::uint64_t(detail) << 32) | texture;
     }
 };
 
 // The batch a mesh draw goes to: alpha below 0.999 is transparent, and transparent meshes
 // never cast shadows whatever the caller asks.
-constexpr BatchKey meshBatchKey(Primitive primitive, float alpha, TextureId texture, bool castShadows) {
+constexpr BatchKey meshBatchKey(Primitive primitive, float alpha, TextureId texture, bool castShadows,
+                                std::uint8_t detail = 0) {
     const bool transparent = alpha < 0.999f;
-    return {transparent, primitive, texture, castShadows && !transparent};
+    return {transparent, primitive, texture, castShadows && !transparent, detail};
 }
 
 struct Batch {

@@ -1,12 +1,14 @@
 #include "platform/render/PrimitiveMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sf::render {
 namespace {
 
-constexpr int kSegments = 32;
-constexpr int kSphereRings = 16;
+// Segments around a round primitive at detail level 0; each further level halves them (and
+// the rings from pole to pole, which are half the segments).
+constexpr int kFinestSegments = 32;
 
 using Index = std::uint16_t;
 
@@ -44,24 +46,24 @@ struct Ring {
 
 // Rings are listed from the top down. Rings of radius 0 are poles: the triangles that
 // would collapse there are left out.
-void addLathe(MeshData& m, const std::vector<Ring>& rings) {
+void addLathe(MeshData& m, const std::vector<Ring>& rings, int segments) {
     auto base = static_cast<Index>(m.vertices.size());
-    const int cols = kSegments + 1;  // the seam column is duplicated for the uv wrap
+    const int cols = segments + 1;  // the seam column is duplicated for the uv wrap
     float top = rings.front().y, bottom = rings.back().y;
     for (const Ring& r : rings) {
-        for (int j = 0; j <= kSegments; ++j) {
-            float phi = 2.f * kPi * static_cast<float>(j) / kSegments;
+        for (int j = 0; j <= segments; ++j) {
+            float phi = 2.f * kPi * static_cast<float>(j) / static_cast<float>(segments);
             float c = std::cos(phi), s = std::sin(phi);
             Vec3 p{r.radius * c, r.y, r.radius * s};
             Vec3 n = Vec3{r.nr * c, r.ny, r.nr * s}.normalized();
-            Vec2 uv{static_cast<float>(j) / kSegments, (top - r.y) / (top - bottom)};
+            Vec2 uv{static_cast<float>(j) / static_cast<float>(segments), (top - r.y) / (top - bottom)};
             m.vertices.push_back({p, n, uv});
         }
     }
     // Going round by increasing phi moves right on screen and going down the ring list
     // moves down, so BL, BR, TR / BL, TR, TL are counter-clockwise from outside.
     for (size_t i = 0; i + 1 < rings.size(); ++i) {
-        for (int j = 0; j < kSegments; ++j) {
+        for (int j = 0; j < segments; ++j) {
             auto tl = static_cast<Index>(base + i * cols + j);
             auto tr = static_cast<Index>(tl + 1);
             auto bl = static_cast<Index>(tl + cols);
@@ -83,34 +85,34 @@ void appendSphereRings(std::vector<Ring>& rings, float centreY, float theta0, fl
     }
 }
 
-MeshData buildSphere() {
+MeshData buildSphere(int segments) {
     MeshData m;
     std::vector<Ring> rings;
-    appendSphereRings(rings, 0.f, 0.f, kPi, kSphereRings);
-    addLathe(m, rings);
+    appendSphereRings(rings, 0.f, 0.f, kPi, segments / 2);
+    addLathe(m, rings, segments);
     return m;
 }
 
-MeshData buildCapsule() {
+MeshData buildCapsule(int segments) {
     MeshData m;
     std::vector<Ring> rings;
-    appendSphereRings(rings, 0.5f, 0.f, kPi * 0.5f, kSphereRings / 2);
-    appendSphereRings(rings, -0.5f, kPi * 0.5f, kPi, kSphereRings / 2);
-    addLathe(m, rings);
+    appendSphereRings(rings, 0.5f, 0.f, kPi * 0.5f, segments / 4);
+    appendSphereRings(rings, -0.5f, kPi * 0.5f, kPi, segments / 4);
+    addLathe(m, rings, segments);
     return m;
 }
 
-void addCap(MeshData& m, float y, bool top) {
+void addCap(MeshData& m, float y, bool top, int segments) {
     auto centre = static_cast<Index>(m.vertices.size());
     Vec3 n{0, top ? 1.f : -1.f, 0};
     m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
-    for (int j = 0; j <= kSegments; ++j) {
-        float phi = 2.f * kPi * static_cast<float>(j) / kSegments;
+    for (int j = 0; j <= segments; ++j) {
+        float phi = 2.f * kPi * static_cast<float>(j) / static_cast<float>(segments);
         float c = std::cos(phi), s = std::sin(phi);
         m.vertices.push_back({{0.5f * c, y, 0.5f * s}, n, {0.5f + 0.5f * c, 0.5f - 0.5f * s}});
     }
     // Seen from above, increasing phi turns counter-clockwise; from below, clockwise.
-    for (int j = 0; j < kSegments; ++j) {
+    for (int j = 0; j < segments; ++j) {
         auto a = static_cast<Index>(centre + 1 + j), b = static_cast<Index>(a + 1);
         if (top)
             m.indices.insert(m.indices.end(), {centre, a, b});
@@ -119,11 +121,11 @@ void addCap(MeshData& m, float y, bool top) {
     }
 }
 
-MeshData buildCylinder() {
+MeshData buildCylinder(int segments) {
     MeshData m;
-    addLathe(m, {{1.f, 0.5f, 0.f, 1.f}, {-1.f, 0.5f, 0.f, 1.f}});
-    addCap(m, 1.f, true);
-    addCap(m, -1.f, false);
+    addLathe(m, {{1.f, 0.5f, 0.f, 1.f}, {-1.f, 0.5f, 0.f, 1.f}}, segments);
+    addCap(m, 1.f, true, segments);
+    addCap(m, -1.f, false, segments);
     return m;
 }
 
@@ -135,12 +137,29 @@ MeshData buildSingleFace(Vec3 normal, Vec3 right, Vec3 up) {
 
 }  // namespace
 
-MeshData buildPrimitiveMesh(Primitive primitive) {
+int primitiveDetailLevels(Primitive primitive) {
+    switch (primitive) {
+        case Primitive::Sphere:
+        case Primitive::Cylinder:
+        case Primitive::Capsule: return kRoundDetailLevels;
+        default: return 1;
+    }
+}
+
+int roundDetailFor(float radiusPixels) {
+    // A circle of radius r drawn with n segments strays r (1 - cos(pi / n)) from the true
+    // outline: 16 segments stay within 0.31 px up to 16 px, 8 segments up to 4 px.
+    if (!(radiusPixels <= 16.f)) return 0;
+    return radiusPixels > 4.f ? 1 : 2;
+}
+
+MeshData buildPrimitiveMesh(Primitive primitive, int detail) {
+    const int segments = kFinestSegments >> std::clamp(detail, 0, kRoundDetailLevels - 1);
     switch (primitive) {
         case Primitive::Box: return buildBox();
-        case Primitive::Sphere: return buildSphere();
-        case Primitive::Cylinder: return buildCylinder();
-        case Primitive::Capsule: return buildCapsule();
+        case Primitive::Sphere: return buildSphere(segments);
+        case Primitive::Cylinder: return buildCylinder(segments);
+        case Primitive::Capsule: return buildCapsule(segments);
         case Primitive::Plane: return buildSingleFace({0, 1, 0}, {1, 0, 0}, {0, 0, 1});
         case Primitive::Quad: return buildSingleFace({0, 0, -1}, {1, 0, 0}, {0, 1, 0});
     }

@@ -22,7 +22,15 @@ struct MeshData {
     std::vector<std::uint16_t> indices;  // three per triangle
 };
 
-// Round primitives use 32 segments around and 16 rings from pole to pole.
-MeshData buildPrimitiveMesh(Primitive primitive);
+// Round primitives (sphere, cylinder, capsule) come in kRoundDetailLevels levels of detail:
+// level 0 has 32 segments around and 16 rings from pole to pole, each further level half as
+// many. Flat primitives have one level.
+inline constexpr int kRoundDetailLevels = 3;
+int primitiveDetailLevels(Primitive primitive);
+// The coarsest level whose outline stays within about a third of a pixel of the true circle,
+// for a round primitive whose radius covers `radiusPixels` on screen.
+int roundDetailFor(float radiusPixels);
+// `detail` is clamped to the primitive's levels.
+MeshData buildPrimitiveMesh(Primitive primitive, int detail = 0);
 
 }  // namespace sf::render

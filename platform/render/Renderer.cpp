@@ -13,6 +13,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/MeshBatcher.h"
 #include "platform/render/PrimitiveMesh.h"
+#include "platform/render/ShadowRegion.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/Window.h"
 #include "platform/render/detail/Gl.h"
@@ -26,8 +27,9 @@ using namespace detail;
 
 constexpr Color kWhite{1, 1, 1, 1};
 
-GLuint compileStage(GLenum type, const char* body, std::string& error) {
-    std::string src = glslPrelude(type == GL_FRAGMENT_SHADER) + body;
+// `defines` goes between the version line and the body (a program variant's #define lines).
+GLuint compileStage(GLenum type, const char* body, std::string& error, const std::string& defines = {}) {
+    std::string src = glslPrelude(type == GL_FRAGMENT_SHADER) + defines + body;
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -44,10 +46,10 @@ GLuint compileStage(GLenum type, const char* body, std::string& error) {
     return s;
 }
 
-GLuint buildProgram(const char* vs, const char* fs, std::string& error) {
-    GLuint v = compileStage(GL_VERTEX_SHADER, vs, error);
+GLuint buildProgram(const char* vs, const char* fs, std::string& error, const std::string& defines = {}) {
+    GLuint v = compileStage(GL_VERTEX_SHADER, vs, error, defines);
     if (!v) return 0;
-    GLuint f = compileStage(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = compileStage(GL_FRAGMENT_SHADER, fs, error, defines);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -154,19 +156,25 @@ struct Renderer::Impl {
     std::string error;
     bool ready = false;
 
-    // Programs and their uniforms.
-    GLuint meshProgram = 0, depthProgram = 0, particleProgram = 0, uiProgram = 0, worldUiProgram = 0;
-    struct {
-        GLint viewProj, lightViewProj, normalOffset, texture, shadowMap, shadows, shadowTexel, shadowStrength,
-            toLight, lightColor, sky, ground, eye;
-    } mu{};
+    // Programs and their uniforms. The mesh program has a variant per (textured, shadowed):
+    // index kMeshTextured | kMeshShadowed.
+    static constexpr int kMeshTextured = 1, kMeshShadowed = 2, kMeshVariants = 4;
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, texture = -1, shadowMap = -1, shadowTexel = -1,
+              shadowStrength = -1, toLight = -1, lightColor = -1, ambientBase = -1, ambientSlope = -1, eye = -1;
+    };
+    MeshProgram meshPrograms[kMeshVariants];
+    GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0, worldUiProgram = 0;
     GLint depthLightViewProj = -1;
     struct {
         GLint viewProj, right, up, uvRect, texture;
     } pu{};
     GLint uiProjection = -1, uiTexture = -1, worldUiViewProj = -1, worldUiTexture = -1;
 
-    MeshGpu meshes[kPrimitiveCount];
+    // Per primitive and level of detail; flat primitives fill level 0 only.
+    MeshGpu meshes[kPrimitiveCount][kRoundDetailLevels];
+    const MeshGpu& mesh(const BatchKey& k) const { return meshes[static_cast<int>(k.primitive)][k.detail]; }
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
     GLuint whiteTexture = 0;
@@ -202,6 +210,10 @@ struct Renderer::Impl {
     Viewport view;
     int drawableW = 0, drawableH = 0;
     MeshBatcher batcher;
+    // The frame's view-projection and its pixels per world unit at clip w = 1 (vertically),
+    // which choose the level of detail of round meshes.
+    Mat4 frameViewProj;
+    float pixelsPerUnit = 0;
     std::vector<ParticleInstance> particles;
     std::vector<ParticleBatch> particleBatches;
     std::vector<UiVertex> uiVertices;
@@ -226,7 +238,7 @@ struct Renderer::Impl {
     void addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
     void addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
     void uploadAtlas();
-    void shadowPass(const Mat4& lightViewProj);
+    void shadowPass(const Mat4& lightViewProj, const TexelRect& region);
     void meshPass(const Mat4& viewProj, const Mat4& lightViewProj, float normalOffset, bool shadows);
     void particlePass(const Mat4& view, const Mat4& viewProj);
     void uiPass(bool offscreen);
@@ -256,18 +268,36 @@ bool Renderer::Impl::build() {
     std::string boldPath = config.boldFontPath.empty() ? kDefaultBoldFontPath : config.boldFontPath;
     if (!bold.load(boldPath)) std::fprintf(stderr, "render: cannot load %s, using the regular face\n", boldPath.c_str());
 
-    if (!(meshProgram = buildProgram(kMeshVertex, kMeshFragment, error))) return false;
+    for (int v = 0; v < kMeshVariants; ++v) {
+        std::string defines;
+        if (v & kMeshTextured) defines += "#define TEXTURED 1\n";
+        if (v & kMeshShadowed) defines += "#define SHADOWS 1\n";
+        MeshProgram& mp = meshPrograms[v];
+        if (!(mp.id = buildProgram(kMeshVertex, kMeshFragment, error, defines))) return false;
+        // Uniforms a variant leaves out read as -1, which glUniform* ignores.
+        auto at = [&mp](const char* n) { return glGetUniformLocation(mp.id, n); };
+        mp.viewProj = at("uViewProj");
+        mp.lightViewProj = at("uLightViewProj");
+        mp.normalOffset = at("uNormalOffset");
+        mp.texture = at("uTexture");
+        mp.shadowMap = at("uShadowMap");
+        mp.shadowTexel = at("uShadowTexel");
+        mp.shadowStrength = at("uShadowStrength");
+        mp.toLight = at("uToLight");
+        mp.lightColor = at("uLightColor");
+        mp.ambientBase = at("uAmbientBase");
+        mp.ambientSlope = at("uAmbientSlope");
+        mp.eye = at("uEye");
+        glUseProgram(mp.id);
+        glUniform1i(mp.texture, 0);
+        glUniform1i(mp.shadowMap, 1);
+    }
     if (!(depthProgram = buildProgram(kDepthVertex, kDepthFragment, error))) return false;
     if (!(particleProgram = buildProgram(kParticleVertex, kParticleFragment, error))) return false;
     if (!(uiProgram = buildProgram(kUiVertex, kUiFragment, error))) return false;
     if (!(worldUiProgram = buildProgram(kWorldUiVertex, kUiFragment, error))) return false;
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    mu = {loc(meshProgram, "uViewProj"),     loc(meshProgram, "uLightViewProj"), loc(meshProgram, "uNormalOffset"),
-          loc(meshProgram, "uTexture"),      loc(meshProgram, "uShadowMap"),     loc(meshProgram, "uShadows"),
-          loc(meshProgram, "uShadowTexel"),  loc(meshProgram, "uShadowStrength"), loc(meshProgram, "uToLight"),
-          loc(meshProgram, "uLightColor"),   loc(meshProgram, "uSkyAmbient"),    loc(meshProgram, "uGroundAmbient"),
-          loc(meshProgram, "uEye")};
     depthLightViewProj = loc(depthProgram, "uLightViewProj");
     pu = {loc(particleProgram, "uViewProj"), loc(particleProgram, "uCameraRight"), loc(particleProgram, "uCameraUp"),
           loc(particleProgram, "uUvRect"), loc(particleProgram, "uTexture")};
@@ -352,9 +382,6 @@ bool Renderer::Impl::build() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
 
-    glUseProgram(meshProgram);
-    glUniform1i(mu.texture, 0);
-    glUniform1i(mu.shadowMap, 1);
     glUseProgram(particleProgram);
     glUniform1i(pu.texture, 0);
     glUseProgram(uiProgram);
@@ -374,34 +401,35 @@ bool Renderer::Impl::build() {
 }
 
 void Renderer::Impl::buildMeshes() {
-    for (int p = 0; p < kPrimitiveCount; ++p) {
-        MeshData data = buildPrimitiveMesh(static_cast<Primitive>(p));
-        MeshGpu& g = meshes[p];
-        glGenVertexArrays(1, &g.vao);
-        glBindVertexArray(g.vao);
-        glGenBuffers(1, &g.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &g.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        g.indexCount = static_cast<GLsizei>(data.indices.size());
-        glEnableVertexAttribArray(kAttrPosition);
-        glEnableVertexAttribArray(kAttrNormal);
-        glEnableVertexAttribArray(kAttrUv);
-        glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        for (GLuint a = kAttrModel0; a <= kAttrUvTransform; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
+    for (int p = 0; p < kPrimitiveCount; ++p)
+        for (int detail = 0; detail < primitiveDetailLevels(static_cast<Primitive>(p)); ++detail) {
+            MeshData data = buildPrimitiveMesh(static_cast<Primitive>(p), detail);
+            MeshGpu& g = meshes[p][detail];
+            glGenVertexArrays(1, &g.vao);
+            glBindVertexArray(g.vao);
+            glGenBuffers(1, &g.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                         data.vertices.data(), GL_STATIC_DRAW);
+            glGenBuffers(1, &g.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
+            g.indexCount = static_cast<GLsizei>(data.indices.size());
+            glEnableVertexAttribArray(kAttrPosition);
+            glEnableVertexAttribArray(kAttrNormal);
+            glEnableVertexAttribArray(kAttrUv);
+            glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+            for (GLuint a = kAttrModel0; a <= kAttrUvTransform; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
         }
-    }
     glBindVertexArray(0);
 }
 
@@ -491,12 +519,13 @@ void Renderer::Impl::ensureQuadIndices(std::uint32_t quads) {
 }
 
 void Renderer::Impl::destroy() {
-    for (MeshGpu& g : meshes) {
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-        g = {};
-    }
+    for (auto& levels : meshes)
+        for (MeshGpu& g : levels) {
+            glDeleteVertexArrays(1, &g.vao);
+            glDeleteBuffers(1, &g.vbo);
+            glDeleteBuffers(1, &g.ibo);
+            g = {};
+        }
     for (GLuint id : textures) glDeleteTextures(1, &id);
     textures.clear();
     const GLuint bufs[] = {instanceVbo, particleCornerVbo, particleVbo, uiVbo, uiIbo, worldUiVbo};
@@ -507,9 +536,13 @@ void Renderer::Impl::destroy() {
     glDeleteTextures(3, texs);
     glDeleteFramebuffers(1, &shadowFbo);
     releaseTarget();
-    for (GLuint p : {meshProgram, depthProgram, particleProgram, uiProgram, worldUiProgram})
+    for (MeshProgram& mp : meshPrograms) {
+        if (mp.id) glDeleteProgram(mp.id);
+        mp = {};
+    }
+    for (GLuint p : {depthProgram, particleProgram, uiProgram, worldUiProgram})
         if (p) glDeleteProgram(p);
-    meshProgram = depthProgram = particleProgram = uiProgram = worldUiProgram = 0;
+    depthProgram = particleProgram = uiProgram = worldUiProgram = 0;
     instanceVbo = particleCornerVbo = particleVbo = uiVbo = uiIbo = particleVao = uiVao = 0;
     worldUiVbo = worldUiVao = 0;
     worldUiCapacity = 0;
@@ -550,10 +583,12 @@ void Renderer::Impl::bindInstances(std::uint32_t first) {
                           reinterpret_cast<void*>(base + offsetof(MeshInstance, uvOffset)));
 }
 
-void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
+void Renderer::Impl::shadowPass(const Mat4& lightViewProj, const TexelRect& region) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
-    glDisable(GL_SCISSOR_TEST);
+    // Texels outside the region keep an older frame's depths: nothing visible reads them.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -568,7 +603,7 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
     for (const Batch& b : batcher.batches()) {
         if (b.key.transparent) break;  // sorted: opaque first
         if (!b.key.castsShadow) continue;
-        const MeshGpu& g = meshes[static_cast<int>(b.key.primitive)];
+        const MeshGpu& g = mesh(b.key);
         glBindVertexArray(g.vao);
         bindInstances(b.first);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr,
@@ -576,30 +611,46 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj) {
         ++frameStats.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, float normalOffset, bool shadows) {
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.m);
-    glUniformMatrix4fv(mu.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-    glUniform1f(mu.normalOffset, normalOffset);
-    glUniform1i(mu.shadows, shadows ? 1 : 0);
-    glUniform1f(mu.shadowTexel, 1.f / static_cast<float>(shadowSize));
-    glUniform1f(mu.shadowStrength, clamp01(light.shadowStrength));
     Vec3 toLight = -light.direction.normalized();
     if (toLight.lengthSquared() < 0.5f) toLight = {0, 1, 0};
-    glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
-    Vec3 lc = linear(light.color) * light.intensity;
-    glUniform3f(mu.lightColor, lc.x, lc.y, lc.z);
-    Vec3 sky = linear(light.skyAmbient), ground = linear(light.groundAmbient);
-    glUniform3f(mu.sky, sky.x, sky.y, sky.z);
-    glUniform3f(mu.ground, ground.x, ground.y, ground.z);
-    Vec3 eye = camera.eyePosition();
-    glUniform3f(mu.eye, eye.x, eye.y, eye.z);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowDepth);
-    glActiveTexture(GL_TEXTURE0);
+    const Vec3 lc = linear(light.color) * light.intensity;
+    // mix(ground, sky, n.y * 0.5 + 0.5) = base + slope * n.y
+    const Vec3 sky = linear(light.skyAmbient), ground = linear(light.groundAmbient);
+    const Vec3 ambientBase = (sky + ground) * 0.5f, ambientSlope = (sky - ground) * 0.5f;
+    const Vec3 eye = camera.eyePosition();
+    // Each variant a frame uses gets the frame's uniforms once, when it is first bound.
+    unsigned prepared = 0;
+    int bound = -1;
+    auto use = [&](int variant) {
+        if (variant == bound) return;
+        bound = variant;
+        const MeshProgram& mp = meshPrograms[variant];
+        glUseProgram(mp.id);
+        if (prepared & (1u << variant)) return;
+        prepared |= 1u << variant;
+        glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, viewProj.m);
+        glUniform3f(mp.eye, eye.x, eye.y, eye.z);
+        glUniform3f(mp.toLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(mp.lightColor, lc.x, lc.y, lc.z);
+        glUniform3f(mp.ambientBase, ambientBase.x, ambientBase.y, ambientBase.z);
+        glUniform3f(mp.ambientSlope, ambientSlope.x, ambientSlope.y, ambientSlope.z);
+        if (variant & kMeshShadowed) {
+            glUniformMatrix4fv(mp.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+            glUniform1f(mp.normalOffset, normalOffset);
+            glUniform1f(mp.shadowTexel, 1.f / static_cast<float>(shadowSize));
+            glUniform1f(mp.shadowStrength, clamp01(light.shadowStrength));
+        }
+    };
+    if (shadows) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth);
+        glActiveTexture(GL_TEXTURE0);
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -608,16 +659,25 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
     bool blending = false;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    GLuint boundTexture = 0;
+    GLuint boundVao = 0;
     for (const Batch& b : batcher.batches()) {
         if (b.key.transparent && !blending) {
             blending = true;
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
         }
-        GLuint tex = b.key.texture && textures.count(b.key.texture) ? b.key.texture : whiteTexture;
-        glBindTexture(GL_TEXTURE_2D, tex);
-        const MeshGpu& g = meshes[static_cast<int>(b.key.primitive)];
-        glBindVertexArray(g.vao);
+        const bool textured = b.key.texture && textures.count(b.key.texture);
+        use((textured ? kMeshTextured : 0) | (shadows ? kMeshShadowed : 0));
+        if (textured && b.key.texture != boundTexture) {
+            boundTexture = b.key.texture;
+            glBindTexture(GL_TEXTURE_2D, boundTexture);
+        }
+        const MeshGpu& g = mesh(b.key);
+        if (g.vao != boundVao) {
+            boundVao = g.vao;
+            glBindVertexArray(g.vao);
+        }
         bindInstances(b.first);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(b.count));
@@ -812,6 +872,13 @@ void Renderer::begin(const Camera& camera, Color clearColor, const DirectionalLi
     d.drawableW = d.window ? d.window->drawableWidth() : 0;
     d.drawableH = d.window ? d.window->drawableHeight() : 0;
     d.view = d.window ? d.window->viewport() : Viewport{};
+    if (d.view.width > 0 && d.view.height > 0) {
+        const Mat4 proj = camera.projectionMatrix(static_cast<float>(d.view.width) / static_cast<float>(d.view.height));
+        d.frameViewProj = proj * camera.viewMatrix();
+        d.pixelsPerUnit = std::fabs(proj.at(1, 1)) * 0.5f * static_cast<float>(d.view.height);
+    } else {
+        d.pixelsPerUnit = 0;
+    }
     d.batcher.clear();
     d.particles.clear();
     d.particleBatches.clear();
@@ -843,7 +910,20 @@ void Renderer::drawMesh(Primitive primitive, const Mat4& model, Color color, Tex
     inst.uvOffset[1] = uvOffset.y;
     inst.uvScale[0] = uvScale.x;
     inst.uvScale[1] = uvScale.y;
-    d.batcher.add(meshBatchKey(primitive, color.a, texture, castShadows), inst);
+    std::uint8_t detail = 0;
+    if (primitiveDetailLevels(primitive) > 1 && d.pixelsPerUnit > 0) {
+        // The round outline's radius on screen: the largest axis that shapes it (a cylinder's
+        // length runs straight) at the centre's depth. A centre at or behind the eye keeps the
+        // finest level.
+        auto axis = [&model](int c) { return Vec3{model.at(0, c), model.at(1, c), model.at(2, c)}.length(); };
+        float scale = std::max(axis(0), axis(2));
+        if (primitive != Primitive::Cylinder) scale = std::max(scale, axis(1));
+        const Mat4& vp = d.frameViewProj;
+        const float w = vp.at(3, 0) * model.at(0, 3) + vp.at(3, 1) * model.at(1, 3) + vp.at(3, 2) * model.at(2, 3) +
+                        vp.at(3, 3);
+        if (w > 1e-4f) detail = static_cast<std::uint8_t>(roundDetailFor(0.5f * scale * d.pixelsPerUnit / w));
+    }
+    d.batcher.add(meshBatchKey(primitive, color.a, texture, castShadows, detail), inst);
 }
 
 void Renderer::drawParticles(std::span<const Particle> particles, TextureId texture) {
@@ -963,7 +1043,13 @@ void Renderer::end() {
     float texelWorld = 0;
     Mat4 lightViewProj = d.lightMatrix(texelWorld);
     bool shadows = d.light.shadows && !instances.empty();
-    if (shadows) d.shadowPass(lightViewProj);
+    if (shadows) {
+        // The filter reads 2.25 texels around a lookup, which sits 1.5 texels off the surface.
+        const TexelRect region = shadowReadRegion(d.frameViewProj, WorldBounds::of(instances), lightViewProj,
+                                                  d.shadowSize, 5.f);
+        d.frameStats.shadowTexels = static_cast<int>(static_cast<long>(region.x1 - region.x0) * (region.y1 - region.y0));
+        if (!region.empty()) d.shadowPass(lightViewProj, region);
+    }
 
     // Whole window in the bar colour, then the view (in the off-screen target when
     // anti-aliasing, else a scissored part of the window).

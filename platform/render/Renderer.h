@@ -51,6 +51,7 @@ struct FrameStats {
     int quads2D = 0;
     int batches2D = 0;
     int worldQuads = 0;     // quads on world planes
+    int shadowTexels = 0;   // shadow map texels drawn (the part the view reads)
 };
 
 enum class TextureFilter : std::uint8_t { Linear, Nearest };

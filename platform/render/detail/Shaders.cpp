@@ -13,6 +13,10 @@ std::string glslPrelude(bool fragment) {
 #endif
 }
 
+// The mesh program comes in variants, chosen per batch by #define lines after the version:
+// TEXTURED (samples uTexture; without it the colour alone is the albedo) and SHADOWS (reads
+// the shadow map). A variant carries only the work it needs, which matters most on software
+// rasterisers, where every instruction of the fragment stage is paid per pixel.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -25,14 +29,23 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iUvTransform;  // xy offset, zw scale
 
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform float uNormalOffset;  // world units, pushes shadow lookups off the surface
+uniform vec3 uEye;
 
 out vec3 vNormal;
-out vec3 vWorld;
+out vec3 vToEye;
+// The instance's colour in linear space and its alpha: the same at every vertex, so it is
+// not interpolated.
+flat out vec4 vAlbedo;
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vShadowPos;
+#endif
+#ifdef SHADOWS
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;  // world units, pushes shadow lookups off the surface
+// Shadow map uv and depth (0..1). The light's projection is orthographic (w = 1), so this
+// interpolates exactly.
+out vec3 vShadow;
+#endif
 
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -43,36 +56,48 @@ void main() {
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
     vNormal = n;
-    vWorld = world.xyz;
+    vToEye = uEye - world.xyz;
+    vAlbedo = vec4(pow(max(iColor.rgb, vec3(0.0)), vec3(2.2)), iColor.a);
+#ifdef TEXTURED
     vUv = aUv * iUvTransform.zw + iUvTransform.xy;
-    vColor = iColor;
-    vShadowPos = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+#endif
+#ifdef SHADOWS
+    vShadow = (uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kMeshFragment = R"(
 in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vToEye;
+flat in vec4 vAlbedo;
+#ifdef TEXTURED
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vShadowPos;
-
 uniform sampler2D uTexture;
+#endif
+#ifdef SHADOWS
+in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
 uniform float uShadowTexel;     // 1 / shadow map size
 uniform float uShadowStrength;
+#endif
 uniform vec3 uToLight;          // unit, towards the light
 uniform vec3 uLightColor;       // linear, times intensity
-uniform vec3 uSkyAmbient;       // linear
-uniform vec3 uGroundAmbient;    // linear
-uniform vec3 uEye;
+// Hemisphere ambient (linear) as base + slope * normal.y: ground below, sky above.
+uniform vec3 uAmbientBase;
+uniform vec3 uAmbientSlope;
 
 out vec4 fragColor;
 
-vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
-vec3 toDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+// pow(c, 1 / 2.2) on 0..1 from square roots, which cost a fraction of a pow; within 0.22 of
+// one step of an 8-bit channel everywhere on the range.
+vec3 toDisplay(vec3 c) {
+    vec3 s1 = sqrt(max(c, vec3(0.0)));
+    vec3 s2 = sqrt(s1);
+    vec3 s3 = sqrt(s2);
+    return 0.944355114 * s1 + 0.129050776 * s2 - 0.020534704 * s3 - 0.05373051 * c;
+}
 // Identity below 0.75, then an exponential shoulder towards 1, so sunlit pastel tops keep
 // their colour instead of clipping to white.
 vec3 shoulder(vec3 c) {
@@ -81,9 +106,9 @@ vec3 shoulder(vec3 c) {
     return min(c, vec3(k)) + (1.0 - k) * (1.0 - exp(-over / (1.0 - k)));
 }
 
+#ifdef SHADOWS
 float sunlight() {
-    if (uShadows == 0) return 1.0;
-    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    vec3 p = vShadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // 3 x 3 taps of the hardware 2 x 2 comparison filter: soft, band-free edges.
     float lit = 0.0;
@@ -92,19 +117,30 @@ float sunlight() {
             lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.25, p.z));
     return lit / 9.0;
 }
+#endif
 
 void main() {
+    vec3 albedo = vAlbedo.rgb;
+    float alpha = vAlbedo.a;
+#ifdef TEXTURED
     vec4 texel = texture(uTexture, vUv);
-    vec3 albedo = toLinear(vColor.rgb * texel.rgb);
+    albedo *= pow(max(texel.rgb, vec3(0.0)), vec3(2.2));
+    alpha *= texel.a;
+#endif
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, uToLight), 0.0);
+#ifdef SHADOWS
     float shade = 1.0 - uShadowStrength * (1.0 - sunlight());
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    // A faint highlight keeps the flat colours from looking like paper.
-    vec3 viewDir = normalize(uEye - vWorld);
-    float spec = pow(max(dot(n, normalize(uToLight + viewDir)), 0.0), 48.0) * 0.12 * shade;
-    vec3 lit = albedo * (ambient + uLightColor * diffuse * shade) + uLightColor * spec * step(0.0, diffuse);
-    fragColor = vec4(toDisplay(shoulder(lit)), vColor.a * texel.a);
+#else
+    const float shade = 1.0;
+#endif
+    vec3 ambient = uAmbientBase + uAmbientSlope * n.y;
+    // A faint highlight keeps the flat colours from looking like paper: (n.h)^48 by squaring.
+    float h1 = max(dot(n, normalize(uToLight + normalize(vToEye))), 0.0);
+    float h2 = h1 * h1, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
+    float spec = h16 * h16 * h16 * 0.12 * shade;
+    vec3 lit = albedo * (ambient + uLightColor * diffuse * shade) + uLightColor * spec;
+    fragColor = vec4(toDisplay(shoulder(lit)), alpha);
 }
 )";
 
@@ -123,9 +159,9 @@ void main() {
 }
 )";
 
+// Depth only: the shadow target has no colour buffer.
 const char* const kDepthFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 const char* const kParticleVertex = R"(

@@ -23,10 +23,11 @@ TEST(MeshBatcher, GroupsByKeyInOrderOpaqueFirst) {
     const BatchKey box{false, Primitive::Box, 0};
     const BatchKey boxTex{false, Primitive::Box, 7};
     const BatchKey sphere{false, Primitive::Sphere, 0};
+    const BatchKey coarseSphere{false, Primitive::Sphere, 0, true, 1};
     const BatchKey glass{true, Primitive::Box, 0};
     // Interleaved draws, a transparent one first of all.
-    const std::vector<Add> adds = {{glass, 1}, {sphere, 2}, {box, 3},  {boxTex, 4}, {box, 5},
-                                   {sphere, 6}, {box, 7},  {glass, 8}, {boxTex, 9}};
+    const std::vector<Add> adds = {{glass, 1},  {coarseSphere, 10}, {sphere, 2}, {box, 3},  {boxTex, 4}, {box, 5},
+                                   {sphere, 6}, {box, 7},           {glass, 8},  {boxTex, 9}};
     MeshBatcher b;
     for (const Add& a : adds) b.add(a.key, tagged(a.tag));
     b.finalize();
@@ -36,7 +37,7 @@ TEST(MeshBatcher, GroupsByKeyInOrderOpaqueFirst) {
         std::vector<float> tags;  // draw order kept inside a batch
     };
     const std::vector<Expected> expected = {
-        {box, {3, 5, 7}}, {boxTex, {4, 9}}, {sphere, {2, 6}}, {glass, {1, 8}}};
+        {box, {3, 5, 7}}, {boxTex, {4, 9}}, {sphere, {2, 6}}, {coarseSphere, {10}}, {glass, {1, 8}}};
     ASSERT_EQ(b.batches().size(), expected.size());
     ASSERT_EQ(b.instances().size(), adds.size());
     EXPECT_EQ(b.instanceCount(), adds.size());

@@ -16,14 +16,15 @@ struct PrimitiveCase {
     Vec3 min, max;
     bool closed;
     double volume;  // of the tessellated solid, closed shapes only
+    int detail = 0;
 };
 // Named in test output by its name, not a dump of its bytes (which holds a pointer, so test
 // names would change from build to build).
 void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
 
-// Round shapes use 32 segments and 16 rings; the volumes are those of the tessellated
-// solids (prismatoid bands between regular 32-gons), a little under pi/6, pi/2 and
-// pi/4 + pi/6 of the smooth shapes.
+// Round shapes use 32 segments and 16 rings at detail 0, halved at each further level; the
+// volumes are those of the tessellated solids (prismatoid bands between regular n-gons), a
+// little under pi/6, pi/2 and pi/4 + pi/6 of the smooth shapes.
 const PrimitiveCase kCases[] = {
     {Primitive::Box, "Box", 24, 36, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true, 1.0},
     {Primitive::Sphere, "Sphere", 33 * 17, 32 * 14 * 6 + 2 * 32 * 3, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f},
@@ -32,6 +33,16 @@ const PrimitiveCase kCases[] = {
      true, 1.5607},
     {Primitive::Capsule, "Capsule", 33 * 18, 32 * 15 * 6 + 2 * 32 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true,
      1.2956},
+    {Primitive::Sphere, "Sphere16", 17 * 9, 16 * 6 * 6 + 2 * 16 * 3, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f},
+     true, 0.4908, 1},
+    {Primitive::Sphere, "Sphere8", 9 * 5, 8 * 2 * 6 + 2 * 8 * 3, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true,
+     0.4024, 2},
+    {Primitive::Cylinder, "Cylinder16", 17 * 2 + 2 * 18, 16 * 6 + 2 * 16 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f},
+     true, 1.5307, 1},
+    {Primitive::Capsule, "Capsule16", 17 * 10, 16 * 7 * 6 + 2 * 16 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true,
+     1.2562, 1},
+    {Primitive::Capsule, "Capsule8", 9 * 6, 8 * 3 * 6 + 2 * 8 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true,
+     1.1095, 2},
     {Primitive::Plane, "Plane", 4, 6, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false, 0},
     {Primitive::Quad, "Quad", 4, 6, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false, 0},
 };
@@ -40,7 +51,7 @@ class PrimitiveMeshTest : public ::testing::TestWithParam<PrimitiveCase> {};
 
 TEST_P(PrimitiveMeshTest, SizeCountsAndNormals) {
     const PrimitiveCase& c = GetParam();
-    MeshData m = buildPrimitiveMesh(c.primitive);
+    MeshData m = buildPrimitiveMesh(c.primitive, c.detail);
     EXPECT_EQ(m.vertices.size(), c.vertices);
     ASSERT_EQ(m.indices.size(), c.indices);
     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
@@ -67,7 +78,7 @@ TEST_P(PrimitiveMeshTest, SizeCountsAndNormals) {
 // A closed mesh wound that way encloses a negative signed volume of the expected size.
 TEST_P(PrimitiveMeshTest, WindingFacesOutwards) {
     const PrimitiveCase& c = GetParam();
-    MeshData m = buildPrimitiveMesh(c.primitive);
+    MeshData m = buildPrimitiveMesh(c.primitive, c.detail);
     double signedVolume = 0;
     for (size_t t = 0; t < m.indices.size(); t += 3) {
         const MeshVertex& a = m.vertices[m.indices[t]];
@@ -86,6 +97,28 @@ TEST_P(PrimitiveMeshTest, WindingFacesOutwards) {
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveMeshTest, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A level is the coarsest whose outline stays within a third of a pixel of the circle:
+// r (1 - cos(pi / n)) for n segments at r pixels. Flat shapes have one level, and asking for
+// a level beyond the last gives the last.
+TEST(PrimitiveMesh, LevelOfDetailFollowsTheRadiusOnScreen) {
+    const struct {
+        float radiusPixels;
+        int detail;
+    } cases[] = {{0.5f, 2}, {4.f, 2}, {4.1f, 1}, {16.f, 1}, {16.1f, 0}, {400.f, 0}, {-1.f, 2}};
+    for (const auto& c : cases) {
+        const int d = roundDetailFor(c.radiusPixels);
+        EXPECT_EQ(d, c.detail) << c.radiusPixels << " px";
+        const double segments = 32 >> d;
+        if (c.radiusPixels > 0 && d > 0) {
+            EXPECT_LE(c.radiusPixels * (1 - std::cos(3.14159265358979 / segments)), 0.32) << c.radiusPixels;
+        }
+    }
+    EXPECT_EQ(primitiveDetailLevels(Primitive::Box), 1);
+    EXPECT_EQ(primitiveDetailLevels(Primitive::Capsule), kRoundDetailLevels);
+    EXPECT_EQ(buildPrimitiveMesh(Primitive::Sphere, 9).indices.size(), buildPrimitiveMesh(Primitive::Sphere, 2).indices.size());
+    EXPECT_EQ(buildPrimitiveMesh(Primitive::Box, 2).indices.size(), 36u);
+}
 
 // Round surfaces are smooth-shaded: a vertex normal points from the shape's axis out
 // through the vertex, not along a face.
