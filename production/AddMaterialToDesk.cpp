@@ -5,21 +5,14 @@
 
 namespace sf::game {
 
-void AddMaterialToDesk::findDesk() {
-    if (sellProductToCustomer) return;
-    if (ISalesPile* desk = object().getComponentInParent<ISalesPile>())
-        sellProductToCustomer = dynamic_cast<Component*>(desk);
-}
-
 void AddMaterialToDesk::onFirstFrame() {
     AddMaterialBase::onFirstFrame();
-    findDesk();
+    linkedAbove<ISalesPile>(object(), sellProductToCustomer);
 }
 
 std::vector<Ref<SceneObject>>* AddMaterialToDesk::StationMaterials() {
-    findDesk();
-    if (auto* desk = dynamic_cast<ISalesPile*>(sellProductToCustomer.get())) return &desk->ProductsToSell();
-    return nullptr;
+    ISalesPile* desk = linkedAbove<ISalesPile>(object(), sellProductToCustomer);
+    return desk ? &desk->ProductsToSell() : nullptr;
 }
 
 void AddMaterialToDesk::onBodyStays(Collider& other) {

@@ -27,7 +27,6 @@ public:
     static void describe(TypeBuilder<AddMaterialToDesk>& t);
 
 private:
-    void findDesk();
     bool workerUnloading_ = false;
 };
 

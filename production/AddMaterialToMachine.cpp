@@ -4,21 +4,14 @@
 
 namespace sf::game {
 
-void AddMaterialToMachine::findMachine() {
-    if (_machineController) return;
-    if (IMachinePiles* machine = object().getComponentInParent<IMachinePiles>())
-        _machineController = dynamic_cast<Component*>(machine);
-}
-
 void AddMaterialToMachine::onFirstFrame() {
     AddMaterialBase::onFirstFrame();
-    findMachine();
+    linkedAbove<IMachinePiles>(object(), _machineController);
 }
 
 std::vector<Ref<SceneObject>>* AddMaterialToMachine::StationMaterials() {
-    findMachine();
-    if (auto* machine = dynamic_cast<IMachinePiles*>(_machineController.get())) return &machine->ConvertedMaterials();
-    return nullptr;
+    IMachinePiles* machine = linkedAbove<IMachinePiles>(object(), _machineController);
+    return machine ? &machine->ConvertedMaterials() : nullptr;
 }
 
 bool AddMaterialToMachine::CheckIsMax() {

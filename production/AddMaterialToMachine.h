@@ -23,9 +23,6 @@ public:
     bool StationFull() override { return CheckIsMax(); }
 
     static void describe(TypeBuilder<AddMaterialToMachine>& t);
-
-private:
-    void findMachine();
 };
 
 }  // namespace sf::game

@@ -8,10 +8,7 @@ namespace sf::game {
 void GetDirtyProducts::findLinks() {
     if (linked_) return;
     linked_ = true;
-    if (!_buyProduct) {
-        if (IReceivingPile* holder = object().getComponentInParent<IReceivingPile>())
-            _buyProduct = dynamic_cast<Component*>(holder);
-    }
+    linkedAbove<IReceivingPile>(object(), _buyProduct);
     // The receiving pile's layout sits on the buying spot's object, above this station.
     fallbackLayout_ = object().getComponentInParent<StackSystem>();
 }

@@ -11,10 +11,7 @@ namespace sf::game {
 void GetMaterialFromMachine::findLinks() {
     if (linked_) return;
     linked_ = true;
-    if (!machineController) {
-        if (IMachinePiles* machine = object().getComponentInParent<IMachinePiles>())
-            machineController = dynamic_cast<Component*>(machine);
-    }
+    linkedAbove<IMachinePiles>(object(), machineController);
 }
 
 StackSystem* GetMaterialFromMachine::PileLayout() const {

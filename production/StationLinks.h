@@ -34,6 +34,15 @@ public:
     virtual std::vector<Ref<SceneObject>>& ProductsToSell() = 0;
 };
 
+// The owner `link` names, an I: while the link is empty it is looked for on `from` and its
+// parents. Null where there is none.
+template <class I>
+I* linkedAbove(SceneObject& from, Ref<Component>& link) {
+    if (!link)
+        if (I* found = from.getComponentInParent<I>()) link = dynamic_cast<Component*>(found);
+    return dynamic_cast<I*>(link.get());
+}
+
 // A hired worker's carry stack (slots without a pallet variant).
 class IWorkerStack {
 public:

@@ -10,9 +10,11 @@ class CustomerBuyerController : public QueuedCustomer<CustomerBuyerController, P
 public:
     bool isProductBought = false;
     Ref<SceneObject> customerBuyItem;  // the hand point, linked in the template
-    bool isCustomerReadyToBuy = false; // set on arriving at the slot named "T"; never cleared
+    bool isCustomerReadyToBuy = false;  // set on arriving at the slot named "T"; never cleared
     Ref<ProductSellDesk> psd;
 
+    // What sets buyers apart, for the shared queue code (the anchors and the event are given
+    // in trade/QueuedCustomer.cpp).
     static constexpr auto desk = &CustomerBuyerController::psd;
     static constexpr auto ready = &CustomerBuyerController::isCustomerReadyToBuy;
     static constexpr auto served = &CustomerBuyerController::isProductBought;

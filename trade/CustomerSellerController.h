@@ -13,6 +13,8 @@ public:
     bool isCustomerReady = false;       // set on arriving at the slot named "T"; never cleared
     Ref<ProductRecieveDesk> prd;
 
+    // What sets sellers apart, for the shared queue code (the anchors and the event are given
+    // in trade/QueuedCustomer.cpp).
     static constexpr auto desk = &CustomerSellerController::prd;
     static constexpr auto ready = &CustomerSellerController::isCustomerReady;
     static constexpr auto served = &CustomerSellerController::isProductSelled;

@@ -29,12 +29,11 @@ protected:
     // Creates one customer at its kind's spawn point, links it to this desk, sends it to the
     // back slot and starts its behaviour.
     void spawnOne();
-    template <class T>
-    static void describeQueue(TypeBuilder<T>& t) {
-        t.template field<&T::waitTransforms>("waitTransforms");
-        t.template field<&T::seller_customersPrefab>("seller_customersPrefab");
-        t.template field<&T::seller_customers>("seller_customers");
-        t.template operation<&T::InstantiateCustomer>("InstantiateCustomer");
+    static void describeQueue(TypeBuilder<Self>& t) {
+        t.template field<&Self::waitTransforms>("waitTransforms");
+        t.template field<&Self::seller_customersPrefab>("seller_customersPrefab");
+        t.template field<&Self::seller_customers>("seller_customers");
+        t.template operation<&Self::InstantiateCustomer>("InstantiateCustomer");
     }
 };
 
