@@ -1,9 +1,11 @@
 // Ten game minutes of autoplay on each shipped shop, from a save that opens that shop, watched
 // frame by frame for what a player would notice: customers that never leave, a desk that stops
 // buying, a tutorial arrow that stays up after its step, a customer waiting with its back to the
-// desk, an arrow spinning too fast to read. A new shop is one more build index in the list below.
+// desk, an arrow spinning too fast to read, customers coming in brushing past those going out at
+// the door. A new shop is one more build index in the list below.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -57,7 +59,21 @@ struct Customer {
     bool seller = true;
     double servedAt = -1;
     float closestToExit = 1e9f;
+    bool queued = false;  // has reached a queue slot at least once
     std::string name;
+};
+
+// Near the customers' entrance: within this of their spawn point, the middle point they leave
+// through or their exit point (the street outside, the doorway and the floor just inside).
+constexpr float kNearDoor = 3.0f;
+
+// The closest that a customer on its way in came to a served one on its way out, both near
+// the entrance of their kind.
+struct DoorPass {
+    float closest = 1e9f;
+    double at = -1;
+    std::string arriving, leaving;
+    Vec3 where;
 };
 
 // Watches the shop after every frame and keeps one line per fault it sees (the first few of
@@ -96,7 +112,7 @@ public:
         });
         for (SceneObject* o : seen) {
             Customer& c = customers_[o->handleIndex()];
-            if (c.object.get() != o) c = Customer{Ref<SceneObject>(o), o->getComponent<CustomerSellerController>() != nullptr, -1, 1e9f, o->path()};
+            if (c.object.get() != o) c = Customer{Ref<SceneObject>(o), o->getComponent<CustomerSellerController>() != nullptr, -1, 1e9f, false, o->path()};
             auto* s = o->getComponent<CustomerSellerController>();
             auto* b = o->getComponent<CustomerBuyerController>();
             bool served = s ? s->isProductSelled : b->isProductBought;
@@ -104,12 +120,14 @@ public:
                 c.servedAt = t;
                 ++served_;
             }
+            if (Animator* a = animatorOf(*o); a && a->isInState("OnTheLine")) c.queued = true;
             if (served && anchors) {
                 SceneObject* exit = c.seller ? anchors->exitPointForCustomer.get() : anchors->exitPointForCustomerBuyerCustomer.get();
                 if (exit) c.closestToExit = std::min(c.closestToExit, floorDistance(o->position(), exit->position()));
             }
             watchFacing(*o, s, b);
         }
+        if (anchors) watchDoor(seen, *anchors);
         if (t >= nextStepCheck_) {
             nextStepCheck_ = t + 0.1;
             watchSteps();
@@ -138,11 +156,44 @@ public:
         return it == purchases_.end() ? 0 : it->second;
     }
     int customersServed() const { return served_; }
+    const DoorPass& doorPass(bool sellers) const { return door_[sellers ? 0 : 1]; }
 
 private:
+    static Animator* animatorOf(SceneObject& o) {
+        for (int i = 0; i < o.childCount(); ++i)
+            if (auto* a = o.child(i)->getComponent<Animator>()) return a;
+        return nullptr;
+    }
+
+    // Pairs of one kind near its entrance: one not served and not yet in the queue, one served.
+    void watchDoor(const std::vector<SceneObject*>& seen, UISecondManager& anchors) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const bool sellers = kind == 0;
+            const SceneObject* points[] = {
+                sellers ? anchors.customerInstantiatePos.get() : anchors.customerBuyerInstantiatePos.get(),
+                sellers ? anchors.exitMiddlePoint.get() : anchors.exitMiddlePointBuyerCustomer.get(),
+                sellers ? anchors.exitPointForCustomer.get() : anchors.exitPointForCustomerBuyerCustomer.get()};
+            auto nearDoor = [&](const SceneObject& o) {
+                for (const SceneObject* p : points)
+                    if (p && floorDistance(o.position(), p->position()) <= kNearDoor) return true;
+                return false;
+            };
+            for (SceneObject* in : seen) {
+                const Customer& a = customers_[in->handleIndex()];
+                if (a.seller != sellers || a.servedAt >= 0 || a.queued || !nearDoor(*in)) continue;
+                for (SceneObject* out : seen) {
+                    const Customer& l = customers_[out->handleIndex()];
+                    if (l.seller != sellers || l.servedAt < 0 || !nearDoor(*out)) continue;
+                    const float d = floorDistance(in->position(), out->position());
+                    DoorPass& p = door_[kind];
+                    if (d < p.closest) p = DoorPass{d, rt_.time(), a.name, l.name, (in->position() + out->position()) * 0.5f};
+                }
+            }
+        }
+    }
+
     void watchFacing(SceneObject& o, CustomerSellerController* s, CustomerBuyerController* b) {
-        Animator* anim = nullptr;
-        for (int i = 0; i < o.childCount() && !anim; ++i) anim = o.child(i)->getComponent<Animator>();
+        Animator* anim = animatorOf(o);
         const bool waiting = anim && anim->isInState("OnTheLine");
         double& since = waitingSince_[o.handleIndex()];
         if (!waiting) {
@@ -209,6 +260,7 @@ private:
     int served_ = 0;
     double nextStepCheck_ = 0;
     std::map<uint32_t, Customer> customers_;
+    DoorPass door_[2];
     std::map<uint32_t, double> waitingSince_;
     std::map<uint32_t, std::pair<Quat, double>> arrowTurn_;
     std::map<std::string, int> purchases_;
@@ -244,6 +296,27 @@ TEST_P(ShippedShop, TenMinutesOfAutoplayPlayRight) {
     EXPECT_EQ(watcher.deskFaults(), "") << "receiving desks that stopped buying";
     EXPECT_EQ(watcher.arrowFaults(), "") << "tutorial arrows";
     EXPECT_EQ(watcher.facingFaults(), "") << "customers waiting turned away from their desk";
+    // Customers coming in and served ones going out keep apart at the entrance: they come in on
+    // one side of the doorway and leave on the other, and the spawn and exit points stand well
+    // apart on the street. In the second and third shops the second receiving desk's sellers and
+    // the second sales desk's buyers cross the way out once inside, where the crowd's avoidance
+    // only keeps the two bodies (0.3 m radius) from overlapping.
+    struct Apart {
+        int shop;
+        float sellers, buyers;
+    };
+    const Apart apart[] = {{2, 1.2f, 1.6f}, {3, 0.6f, 0.6f}, {4, 0.6f, 0.6f}};
+    for (const Apart& a : apart) {
+        if (a.shop != shop) continue;
+        for (bool sellers : {true, false}) {
+            const DoorPass& p = watcher.doorPass(sellers);
+            std::printf("%s: closest approach at the entrance %.2f m at t = %.1f around (%.1f, %.1f)\n",
+                        sellers ? "sellers" : "buyers", double(p.closest), p.at, double(p.where.x), double(p.where.z));
+            EXPECT_GE(p.closest, sellers ? a.sellers : a.buyers)
+                << (sellers ? "sellers" : "buyers") << " bunch at the entrance at t = " << p.at << ": " << p.arriving
+                << " coming in, " << p.leaving << " going out";
+        }
+    }
 }
 
 // Build indices of the shipped shops.
