@@ -24,7 +24,9 @@ void Joystick::refresh() {
     readFrame_ = rt.frameCount();
     for (const PointerEvent& e : rt.input().pointerEvents) {
         switch (e.phase) {
-            case PointerPhase::Down: pointerDown(e.position, e.id); break;
+            case PointerPhase::Down:
+                if (!e.takenByInterface) pointerDown(e.position, e.id);
+                break;
             case PointerPhase::Drag: drag(e.position, e.id); break;
             case PointerPhase::Up: pointerUp(e.id); break;
         }

@@ -11,7 +11,8 @@
 //      the same dead zone and clamping apply;
 //   2. pointer events: fed by pointerDown / drag / pointerUp. Unless `eventsFromUi` is set
 //      (an interface layer delivers them), the joystick reads the frame's
-//      InputState::pointerEvents itself, once per frame, before the first value is read.
+//      InputState::pointerEvents itself, once per frame, before the first value is read,
+//      leaving out a finger whose press an interface control took.
 // The first finger down owns the joystick until it lifts; other fingers are ignored.
 #include <cstdint>
 

@@ -17,6 +17,9 @@ struct PointerEvent {
     PointerPhase phase = PointerPhase::Down;
     Vec2 position;  // screen pixels, origin bottom-left
     int id = 0;     // finger (0 for the mouse)
+    // Set on a press that an interface control (a button, a scroll view) took: the on-screen
+    // joystick leaves that finger alone, so scrolling a list or pressing a button walks nobody.
+    bool takenByInterface = false;
 };
 
 struct InputState {

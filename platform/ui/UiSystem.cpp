@@ -46,8 +46,10 @@ void UiSystem::dispatchPointerEvents() {
     auto& events = rt_.input().pointerEvents;
     if (dispatched_ > events.size()) dispatched_ = 0;  // cleared by someone else
     while (dispatched_ < events.size()) {
-        PointerEvent e = events[dispatched_++];  // a handler may queue more
+        const size_t i = dispatched_++;
+        PointerEvent e = events[i];  // a handler may queue more
         handlePointer(e);
+        if (e.phase == PointerPhase::Down && captureIndex(e.id) >= 0) events[i].takenByInterface = true;
     }
 }
 

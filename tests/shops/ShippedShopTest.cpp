@@ -7,6 +7,7 @@
 #include "core/UISecondManager.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/scene/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
@@ -176,6 +177,45 @@ TEST(ShippedShops, TheFirstPayoutShowsThePileThatPaid) {
             EXPECT_EQ(s->find(other + "/MoneyView")->getComponent<VirtualCamera>()->priority, other == desk ? 15 : 1)
                 << other;
     }
+}
+
+// The debug menu is a panel over a running game: while it is open game time runs at its scale,
+// sellers come and queue, the buying spot buys, and a finger beside the panel still walks the
+// player (a finger on the panel does not).
+TEST(ShippedShops, TheOpenDebugMenuPausesNothing) {
+    auto s = open(kShop1);
+    // A finger at a point of the 1080 x 1920 reference canvas (y down from the top), one frame.
+    auto finger = [&](PointerPhase phase, Vec2 canvas) {
+        s->rt().input().pointerEvents.push_back({phase, Vec2{canvas.x, 1920 - canvas.y}, 0});
+        s->sim->step();
+    };
+    ASSERT_TRUE(s->until([&] { return !s->active("Boot/Canvas/LoadingScreen"); }, 5));
+    ASSERT_FALSE(s->sellerReady("ReceiveDesk"));
+    finger(PointerPhase::Down, {32, 32});  // the faint square in the top-left corner
+    finger(PointerPhase::Up, {32, 32});
+    ASSERT_TRUE(s->active("Boot/Canvas/Debug/DebugMenu"));
+    ASSERT_EQ(s->rt().timeScale(), 1.f);
+
+    const double opened = s->rt().time();
+    ASSERT_TRUE(s->until([&] { return s->sellerReady("ReceiveDesk"); }, 20));
+    const int before = s->prefs().getInt(PrefKeys::Score);
+    s->stand(s->at("ReceiveDesk/BuySpot"));
+    ASSERT_TRUE(s->until([&] { return s->prefs().getInt(PrefKeys::Score) < before; }, 3)) << "the buying spot bought nothing";
+
+    // Beside the panel (below it) the joystick walks the player back from the desk, toward the
+    // camera.
+    auto walked = [&](Vec2 from) {
+        const Vec3 start = s->at("Player");
+        finger(PointerPhase::Down, from);
+        for (int i = 0; i < 60; ++i) finger(PointerPhase::Drag, from + Vec2{0, 150});
+        finger(PointerPhase::Up, from + Vec2{0, 150});
+        return start.z - s->at("Player").z;
+    };
+    EXPECT_GT(walked({540, 1700}), 2.f);
+    EXPECT_NEAR(walked({540, 1000}), 0.f, 0.01f) << "a drag on the panel reached the joystick";
+    EXPECT_TRUE(s->active("Boot/Canvas/Debug/DebugMenu"));
+    EXPECT_EQ(s->rt().timeScale(), 1.f);
+    EXPECT_GT(s->rt().time() - opened, 1.0);
 }
 
 // On a 9:16 screen the interface's top row (the money and level pills and the two buttons,
