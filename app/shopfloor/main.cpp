@@ -18,9 +18,8 @@ void usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: shopfloor <command> [options]\n"
                  "  sim       --seconds S --fps F --seed N --scene N --content DIR --prefs FILE\n"
-                 "            --input FILE --trace FILE --dump FILE --profile FILE.json --autoplay --shop-loop\n"
-                 "            --sample-period S\n"
-                 "            --report FILE.json\n"
+                 "            --overlay DIR --input FILE --trace FILE --dump FILE --dump-at T1,T2,...\n"
+                 "            --profile FILE.json --autoplay --shop-loop --sample-period S --report FILE.json\n"
                  "  play      the same options and --screenshot-at T FILE.png --quit-after T\n"
                  "            --skip-to T --record FILE --watch; opens a window when a display is present\n"
                  "            (there --seconds S quits after S, --dump writes the state at the end\n"
