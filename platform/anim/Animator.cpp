@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "platform/anim/AnimatorSystem.h"
@@ -213,6 +214,7 @@ void Animator::start(const Compiled& g) {
     }
     behaviourStart_.push_back(uint32_t(behaviours_.size()));
     bindings_.assign(g.bindingPaths.size(), Ref<SceneObject>());
+    eulerWrites_.assign(g.bindingPaths.size(), EulerWrite{});
     current_ = -1;
     prev_ = -1;
 }
@@ -418,6 +420,14 @@ void Animator::applyTracks(const Compiled& g) {
         Vec3 v = tr.track.sample(t);
         const CompiledTrack* from = old && w < 1 ? findTrack(*old, tr.binding, tr.property) : nullptr;
         if (!from) {
+            if (tr.property == AnimTrackProperty::LocalEulerAngles) {
+                EulerWrite& last = eulerWrites_[size_t(tr.binding)];
+                const Quat now = o->localRotation();
+                if (last.valid && last.euler == v && std::memcmp(&now, &last.rotation, sizeof now) == 0) continue;
+                o->setLocalEulerAngles(v);
+                last = {v, o->localRotation(), true};
+                continue;
+            }
             write(*o, tr.property, v);
             continue;
         }

@@ -126,6 +126,15 @@ private:
     std::vector<std::unique_ptr<StateBehaviour>> behaviours_;
     std::vector<uint32_t> behaviourStart_;   // per state, into behaviours_; one extra at the end
     std::vector<Ref<SceneObject>> bindings_;  // per track path of the graph
+    // The last Euler angles a track wrote to each bound object and the rotation that made:
+    // a pose that holds (most tracks, most frames) skips the Euler to quaternion work, as
+    // long as nothing else has turned the object since.
+    struct EulerWrite {
+        Vec3 euler;
+        Quat rotation;
+        bool valid = false;
+    };
+    std::vector<EulerWrite> eulerWrites_;  // per track path, like bindings_
     std::vector<Ref<Component>> receivers_;  // reused by fireEvent
 };
 

@@ -40,7 +40,13 @@ bool validParams(const AgentParams& p, float maxRadius) {
            p.stoppingDistance >= 0 && p.angularSpeed >= 0;
 }
 
-dtCrowdAgentParams toDetour(const AgentParams& p) {
+// Obstacle avoidance samples candidate velocities against the neighbours and the walls: the
+// bulk of a crowd update. Only an agent with a destination needs it. One at rest (none, or
+// arrived) wants no velocity of its own: walkers go round it, and the crowd's collision pass
+// still pushes it aside when one brushes it. (Agents still settling onto their spot keep it:
+// without it, or with a coarser sampling, a customer pressed against the one ahead may never
+// come within its stopping distance of its queue place.)
+dtCrowdAgentParams toDetour(const AgentParams& p, bool avoiding) {
     dtCrowdAgentParams d{};
     d.radius = p.radius;
     d.height = p.height;
@@ -51,8 +57,8 @@ dtCrowdAgentParams toDetour(const AgentParams& p) {
     d.collisionQueryRange = p.radius * 12.f;
     d.pathOptimizationRange = p.radius * 30.f;
     d.separationWeight = 2.f;
-    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (avoiding) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     d.obstacleAvoidanceType = 0;
     d.queryFilterType = 0;
     d.userData = nullptr;
@@ -84,6 +90,7 @@ struct Crowd::Impl {
         Vec3 requested;  // target as the game gave it
         Vec3 resolved;   // target projected onto the mesh
         dtPolyRef resolvedRef = 0;
+        bool avoiding = false;  // obstacle avoidance on in the Detour agent's parameters
     };
 
     explicit Impl(const NavMesh& m) : mesh(m) {}
@@ -136,7 +143,19 @@ struct Crowd::Impl {
     void requestMove(Slot& s) {
         const float pos[3] = {s.resolved.x, s.resolved.y, s.resolved.z};
         crowd->requestMoveTarget(s.dtIndex, s.resolvedRef, pos);
-        s.goal = Goal::Moving;
+        setGoal(s, Goal::Moving);
+    }
+
+    // Agents on their way and agents at rest steer differently (see toDetour).
+    void setGoal(Slot& s, Goal g) {
+        s.goal = g;
+        setAvoiding(s, g == Goal::Moving);
+    }
+    void setAvoiding(Slot& s, bool avoiding) {
+        if (s.avoiding == avoiding) return;
+        s.avoiding = avoiding;
+        const dtCrowdAgentParams dp = toDetour(s.params, avoiding);
+        crowd->updateAgentParameters(s.dtIndex, &dp);
     }
 
     float remaining(const Slot& s) const {
@@ -177,7 +196,7 @@ struct Crowd::Impl {
                 std::copy(placed, placed + 3, pos);
                 break;
             }
-            const dtCrowdAgentParams dp = toDetour(s.params);
+            const dtCrowdAgentParams dp = toDetour(s.params, s.avoiding);
             const int index = fresh->addAgent(pos, &dp);  // cannot fail: same capacity
             std::copy(old->vel, old->vel + 3, fresh->getEditableAgent(index)->vel);
             s.dtIndex = index;
@@ -188,12 +207,12 @@ struct Crowd::Impl {
             if (s.dtIndex < 0 || s.goal == Goal::None) continue;
             const Goal before = s.goal;
             if (!resolveTarget(s)) {
-                s.goal = Goal::Unresolved;
+                setGoal(s, Goal::Unresolved);
                 continue;
             }
             // An arrived agent stays at rest; update() walks it back if its spot moved away.
             if (before == Goal::Arrived)
-                s.goal = Goal::Arrived;
+                setGoal(s, Goal::Arrived);
             else
                 requestMove(s);
         }
@@ -233,7 +252,7 @@ AgentId Crowd::addAgent(Vec3 position, const AgentParams& params, float yawDegre
     dtPolyRef ref;
     float pos[3];
     if (!findNearest(*m.crowd, position, kPlacementHalfExtents, ref, pos)) return {};
-    const dtCrowdAgentParams dp = toDetour(params);
+    const dtCrowdAgentParams dp = toDetour(params, false);
     const int index = m.crowd->addAgent(pos, &dp);
     if (index < 0) return {};
     const std::uint32_t slotIndex = m.freeSlots.back();
@@ -243,6 +262,7 @@ AgentId Crowd::addAgent(Vec3 position, const AgentParams& params, float yawDegre
     s.params = params;
     s.yaw = wrapYaw(yawDegrees);
     s.goal = Impl::Goal::None;
+    s.avoiding = false;
     ++m.count;
     return m.makeId(slotIndex);
 }
@@ -262,7 +282,7 @@ bool Crowd::setParams(AgentId id, const AgentParams& params) {
     if (!s || !validParams(params, m.settings.maxAgentRadius)) return false;
     m.sync();
     s->params = params;
-    const dtCrowdAgentParams dp = toDetour(params);
+    const dtCrowdAgentParams dp = toDetour(params, s->avoiding);
     m.crowd->updateAgentParameters(s->dtIndex, &dp);
     return true;
 }
@@ -288,7 +308,7 @@ bool Crowd::setDestination(AgentId id, Vec3 target) {
     s->requested = target;
     if (!m.resolveTarget(*s)) {
         m.crowd->resetMoveTarget(s->dtIndex);
-        s->goal = Impl::Goal::Unresolved;
+        m.setGoal(*s, Impl::Goal::Unresolved);
         return false;
     }
     m.requestMove(*s);
@@ -301,7 +321,7 @@ bool Crowd::stop(AgentId id) {
     if (!s) return false;
     m.sync();
     m.crowd->resetMoveTarget(s->dtIndex);
-    s->goal = Impl::Goal::None;
+    m.setGoal(*s, Impl::Goal::None);
     return true;
 }
 
@@ -315,7 +335,7 @@ bool Crowd::warp(AgentId id, Vec3 position) {
     if (!findNearest(*m.crowd, position, kPlacementHalfExtents, ref, pos)) return false;
     // Detour has no teleport: re-adding resets the corridor, the neighbours and the velocity.
     m.crowd->removeAgent(s->dtIndex);
-    const dtCrowdAgentParams dp = toDetour(s->params);
+    const dtCrowdAgentParams dp = toDetour(s->params, s->avoiding);
     s->dtIndex = m.crowd->addAgent(pos, &dp);  // reuses the Detour slot just freed
     if (s->dtIndex < 0) {                      // cannot happen; but never leave a slot pointing nowhere
         m.release(id);
@@ -354,7 +374,7 @@ void Crowd::update(float dt) {
         if (s.goal == Impl::Goal::Moving) {
             if (a->targetState == DT_CROWDAGENT_TARGET_VALID && m.remaining(s) <= stopping) {
                 m.crowd->resetMoveTarget(s.dtIndex);
-                s.goal = Impl::Goal::Arrived;
+                m.setGoal(s, Impl::Goal::Arrived);
             }
         } else if (s.goal == Impl::Goal::Arrived) {
             if (distance(toVec(a->npos), s.resolved) > stopping + m.settings.resumeDistance) m.requestMove(s);

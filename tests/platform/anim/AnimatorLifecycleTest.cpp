@@ -167,6 +167,13 @@ TEST_F(AnimTracks, MoveTheChildToTheExactKeyValuesAtKeyTimes) {
         EXPECT_NEAR(got.z, expected.z, 1e-6);
         EXPECT_NEAR(got.w, expected.w, 1e-6);
     }
+    // A held pose is written again once something else has turned the object.
+    const Quat held = lid->localRotation();
+    rt.frame(0.25f);
+    EXPECT_EQ(lid->localRotation(), held);
+    lid->setLocalEulerAngles({30, 0, 0});
+    rt.frame(0.25f);
+    EXPECT_EQ(lid->localRotation(), held);
 }
 
 TEST_F(AnimTracks, ALoopingTrackWrapsAndABlendMixesTheTwoStates) {

@@ -279,6 +279,40 @@ TEST(Crowd, HeadOnAgentsPassEachOther) {
     EXPECT_GT(closest, touching * 0.9f);
 }
 
+// An agent at rest wants no velocity of its own: one walking through its spot goes round it
+// without pushing through, and it keeps its place.
+TEST(Crowd, AWalkerGoesRoundAnAgentAtRest) {
+    NavMesh mesh;
+    mesh.addWalkable(slab(0, 0, 20, 4));
+    Crowd crowd(buildOrDie(mesh));
+    const Vec3 spot{0, 0, 0.3f};
+    const AgentId resting = crowd.addAgent({-1, 0, 0.3f});
+    const AgentId walker = crowd.addAgent({-6, 0, 0});
+    int step = 0;
+    for (; step < 600 && !crowd.arrived(resting); ++step) {
+        crowd.setDestination(resting, spot);
+        crowd.update(kDt);
+    }
+    ASSERT_TRUE(crowd.arrived(resting));
+    const Vec3 target{6, 0, 0};
+    const float touching = 2 * AgentParams{}.radius;
+    float closest = 1e9f;
+    for (step = 0; step < 1200 && !crowd.arrived(walker); ++step) {
+        crowd.setDestination(resting, spot);
+        crowd.setDestination(walker, target);
+        crowd.update(kDt);
+        closest = std::min(closest, distanceXZ(crowd.position(walker), crowd.position(resting)));
+    }
+    EXPECT_TRUE(crowd.arrived(walker));
+    EXPECT_LT(step, 6 * 60);
+    EXPECT_GT(closest, touching * 0.9f);
+    for (step = 0; step < 300; ++step) {
+        crowd.setDestination(resting, spot);
+        crowd.update(kDt);
+    }
+    EXPECT_LT(distanceXZ(crowd.position(resting), spot), 0.3f);
+}
+
 TEST(Crowd, RepeatedDestinationsAreFreeAndNeverAllocate) {
     NavMesh mesh;
     mesh.addWalkable(slab(0, 0, 40, 40));
