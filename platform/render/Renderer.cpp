@@ -165,7 +165,9 @@ struct Renderer::Impl {
               shadowStrength = -1, toLight = -1, lightColor = -1, ambientBase = -1, ambientSlope = -1, eye = -1;
     };
     MeshProgram meshPrograms[kMeshVariants];
-    GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0, worldUiProgram = 0;
+    GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0, worldUiProgram = 0, edgeProgram = 0;
+    GLint edgeScene = -1, edgePixel = -1, edgeOrigin = -1;
+    GLuint edgeVao = 0;  // no attributes: the filter's triangle comes from gl_VertexID
     GLint depthLightViewProj = -1;
     struct {
         GLint viewProj, right, up, uvRect, texture;
@@ -185,6 +187,11 @@ struct Renderer::Impl {
     int msaaW = 0, msaaH = 0, samples = 0;
     bool msaaBroken = false;
     int shadowSize = 0;
+    AntiAliasing aa = AntiAliasing::Off;  // resolved from the config at start-up
+    // The edge filter's off-screen 3D view: a colour texture it reads and a depth buffer.
+    GLuint edgeFbo = 0, edgeColor = 0, edgeDepth = 0;
+    int edgeW = 0, edgeH = 0;
+    bool edgeBroken = false;
 
     GLuint particleVao = 0, particleCornerVbo = 0, particleVbo = 0;
     size_t particleCapacity = 0;
@@ -234,6 +241,9 @@ struct Renderer::Impl {
     bool buildShadowMap(int size);
     bool ensureTarget(int w, int h);
     void releaseTarget();
+    bool ensureEdgeTarget(int w, int h);
+    void releaseEdgeTarget();
+    void edgeFilterPass();
     void ensureQuadIndices(std::uint32_t quads);
     void addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
     void addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
@@ -296,6 +306,11 @@ bool Renderer::Impl::build() {
     if (!(particleProgram = buildProgram(kParticleVertex, kParticleFragment, error))) return false;
     if (!(uiProgram = buildProgram(kUiVertex, kUiFragment, error))) return false;
     if (!(worldUiProgram = buildProgram(kWorldUiVertex, kUiFragment, error))) return false;
+    if (!(edgeProgram = buildProgram(kEdgeFilterVertex, kEdgeFilterFragment, error))) return false;
+    edgeScene = glGetUniformLocation(edgeProgram, "uScene");
+    edgePixel = glGetUniformLocation(edgeProgram, "uPixel");
+    edgeOrigin = glGetUniformLocation(edgeProgram, "uViewOrigin");
+    glGenVertexArrays(1, &edgeVao);
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     depthLightViewProj = loc(depthProgram, "uLightViewProj");
@@ -321,6 +336,19 @@ bool Renderer::Impl::build() {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(config.msaaSamples, static_cast<int>(maxSamples));
     msaaBroken = false;
+    edgeBroken = false;
+    aa = config.antiAliasing;
+    if (aa == AntiAliasing::Auto) {
+        // A software rasteriser pays for every sample of every pixel; a GPU resolves them
+        // for next to nothing.
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string renderer = name ? name : "";
+        const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                              renderer.find("softpipe") != std::string::npos ||
+                              renderer.find("SwiftShader") != std::string::npos;
+        aa = software ? AntiAliasing::EdgeFilter : AntiAliasing::Multisample;
+    }
+    if (aa == AntiAliasing::Multisample && samples <= 1) aa = AntiAliasing::Off;
 
     // Particles: a unit quad as a 4-vertex strip, instanced.
     const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
@@ -388,6 +416,8 @@ bool Renderer::Impl::build() {
     glUniform1i(uiTexture, 0);
     glUseProgram(worldUiProgram);
     glUniform1i(worldUiTexture, 0);
+    glUseProgram(edgeProgram);
+    glUniform1i(edgeScene, 0);
     glUseProgram(0);
 
     GLenum err = glGetError();
@@ -457,7 +487,7 @@ bool Renderer::Impl::buildShadowMap(int size) {
 }
 
 bool Renderer::Impl::ensureTarget(int w, int h) {
-    if (samples <= 1 || msaaBroken) return false;
+    if (aa != AntiAliasing::Multisample || samples <= 1 || msaaBroken) return false;
     if (msaaFbo && w == msaaW && h == msaaH) return true;
     releaseTarget();
     glGenRenderbuffers(1, &msaaColor);
@@ -490,6 +520,64 @@ bool Renderer::Impl::ensureTarget(int w, int h) {
     msaaW = w;
     msaaH = h;
     return true;
+}
+
+bool Renderer::Impl::ensureEdgeTarget(int w, int h) {
+    if (aa != AntiAliasing::EdgeFilter || edgeBroken) return false;
+    if (edgeFbo && w == edgeW && h == edgeH) return true;
+    releaseEdgeTarget();
+    glGenTextures(1, &edgeColor);
+    glBindTexture(GL_TEXTURE_2D, edgeColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &edgeDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, edgeDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &edgeFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, edgeFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, edgeColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, edgeDepth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!ok) {
+        std::fprintf(stderr, "render: off-screen target unavailable, drawing without edge smoothing\n");
+        releaseEdgeTarget();
+        edgeBroken = true;
+        return false;
+    }
+    edgeW = w;
+    edgeH = h;
+    return true;
+}
+
+void Renderer::Impl::releaseEdgeTarget() {
+    glDeleteFramebuffers(1, &edgeFbo);
+    glDeleteTextures(1, &edgeColor);
+    glDeleteRenderbuffers(1, &edgeDepth);
+    edgeFbo = edgeColor = edgeDepth = 0;
+    edgeW = edgeH = 0;
+}
+
+// Reads the off-screen 3D view and writes it, smoothed, into the window's view box (the
+// bound framebuffer, viewport and scissor are the caller's).
+void Renderer::Impl::edgeFilterPass() {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(edgeProgram);
+    glUniform2f(edgePixel, 1.f / static_cast<float>(edgeW), 1.f / static_cast<float>(edgeH));
+    glUniform2f(edgeOrigin, static_cast<float>(view.x), static_cast<float>(drawableH - (view.y + view.height)));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, edgeColor);
+    glBindVertexArray(edgeVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++frameStats.drawCalls;
+    glDepthMask(GL_TRUE);
 }
 
 void Renderer::Impl::releaseTarget() {
@@ -536,13 +624,16 @@ void Renderer::Impl::destroy() {
     glDeleteTextures(3, texs);
     glDeleteFramebuffers(1, &shadowFbo);
     releaseTarget();
+    releaseEdgeTarget();
+    glDeleteVertexArrays(1, &edgeVao);
+    edgeVao = 0;
     for (MeshProgram& mp : meshPrograms) {
         if (mp.id) glDeleteProgram(mp.id);
         mp = {};
     }
-    for (GLuint p : {depthProgram, particleProgram, uiProgram, worldUiProgram})
+    for (GLuint p : {depthProgram, particleProgram, uiProgram, worldUiProgram, edgeProgram})
         if (p) glDeleteProgram(p);
-    depthProgram = particleProgram = uiProgram = worldUiProgram = 0;
+    depthProgram = particleProgram = uiProgram = worldUiProgram = edgeProgram = 0;
     instanceVbo = particleCornerVbo = particleVbo = uiVbo = uiIbo = particleVao = uiVao = 0;
     worldUiVbo = worldUiVao = 0;
     worldUiCapacity = 0;
@@ -1044,7 +1135,7 @@ void Renderer::end() {
     Mat4 lightViewProj = d.lightMatrix(texelWorld);
     bool shadows = d.light.shadows && !instances.empty();
     if (shadows) {
-        // The filter reads 2.25 texels around a lookup, which sits 1.5 texels off the surface.
+        // The filter reads 1.75 texels around a lookup, which sits 1.5 texels off the surface.
         const TexelRect region = shadowReadRegion(d.frameViewProj, WorldBounds::of(instances), lightViewProj,
                                                   d.shadowSize, 5.f);
         d.frameStats.shadowTexels = static_cast<int>(static_cast<long>(region.x1 - region.x0) * (region.y1 - region.y0));
@@ -1063,8 +1154,9 @@ void Renderer::end() {
     glClearColor(bar.r, bar.g, bar.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const bool offscreen = d.ensureTarget(v.width, v.height);
-    if (offscreen) {
-        glBindFramebuffer(GL_FRAMEBUFFER, d.msaaFbo);
+    const bool filtered = !offscreen && d.ensureEdgeTarget(v.width, v.height);
+    if (offscreen || filtered) {
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? d.msaaFbo : d.edgeFbo);
         glViewport(0, 0, v.width, v.height);
     } else {
         glEnable(GL_SCISSOR_TEST);
@@ -1081,6 +1173,15 @@ void Renderer::end() {
     if (!instances.empty()) d.meshPass(viewProj, lightViewProj, texelWorld * 1.5f, shadows);
     d.worldUiPass(viewProj);
     d.particlePass(viewMatrix, viewProj);
+    if (filtered) {
+        // The 3D view, smoothed, into the window; the interface on top, as drawn directly.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(v.x, glY, v.width, v.height);
+        glViewport(v.x, glY, v.width, v.height);
+        d.edgeFilterPass();
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
     d.uiPass(offscreen);
 
     glDisable(GL_SCISSOR_TEST);
@@ -1163,7 +1264,17 @@ Vec2 Renderer::viewSize() const {
 
 const FrameStats& Renderer::stats() const { return impl_->stats; }
 
-int Renderer::msaaSamples() const { return impl_->samples > 1 && !impl_->msaaBroken ? impl_->samples : 0; }
+int Renderer::msaaSamples() const {
+    const Impl& d = *impl_;
+    return d.aa == AntiAliasing::Multisample && d.samples > 1 && !d.msaaBroken ? d.samples : 0;
+}
+
+AntiAliasing Renderer::antiAliasing() const {
+    const Impl& d = *impl_;
+    if (d.aa == AntiAliasing::Multisample && d.msaaBroken) return AntiAliasing::Off;
+    if (d.aa == AntiAliasing::EdgeFilter && d.edgeBroken) return AntiAliasing::Off;
+    return d.aa;
+}
 
 std::string Renderer::deviceInfo() const {
     if (!impl_->ready) return {};

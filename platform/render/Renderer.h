@@ -32,6 +32,15 @@ namespace sf::render {
 
 class Window;
 
+// How polygon edges are smoothed.
+//  Multisample  msaaSamples samples per pixel in an off-screen target, resolved into the window.
+//  EdgeFilter   one pass over the finished 3D view that blends across high-contrast edges
+//               along their direction (the screen interface is drawn after it, untouched).
+//               Close to 4x multisampling in look at a fraction of its cost where every
+//               sample is paid in full: a software rasteriser.
+//  Auto         the edge filter on a software rasteriser, multisampling on a GPU.
+enum class AntiAliasing : std::uint8_t { Auto, Multisample, EdgeFilter, Off };
+
 struct RendererConfig {
     std::string fontPath;      // empty = DejaVu Sans
     std::string boldFontPath;  // empty = DejaVu Sans Bold; falls back to the regular face
@@ -40,6 +49,7 @@ struct RendererConfig {
     // Anti-aliasing samples of the off-screen target the frame is drawn into (clamped to
     // what the driver offers); 0 or 1 draws straight into the window without it.
     int msaaSamples = 4;
+    AntiAliasing antiAliasing = AntiAliasing::Auto;
     Color letterboxColor{0.09f, 0.10f, 0.12f};
 };
 
@@ -120,6 +130,8 @@ public:
     const FrameStats& stats() const;
     // Samples of the anti-aliased target in use (0 = none).
     int msaaSamples() const;
+    // The edge smoothing in use after init(): Multisample, EdgeFilter or Off (never Auto).
+    AntiAliasing antiAliasing() const;
     // GL vendor, renderer and version strings, e.g. for a start-up log line.
     std::string deviceInfo() const;
 

@@ -18,6 +18,10 @@ extern const char* const kUiFragment;
 // World planes: the 2D layer's vertices placed in the scene (world positions), drawn with
 // kUiFragment.
 extern const char* const kWorldUiVertex;
+// The edge filter: a triangle over the whole view (from gl_VertexID, no attributes) reading
+// the finished 3D view.
+extern const char* const kEdgeFilterVertex;
+extern const char* const kEdgeFilterFragment;
 
 // Attribute locations shared by the mesh and depth programs.
 enum MeshAttrib : unsigned {
