@@ -23,13 +23,18 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
     activeComponents(view.rt, spots);
     auto* stack = carryStack(view.player);
     const int capacity = stack ? stack->maxStackCount : 1;
+    // Nothing carried, on a receiving pile or in a machine: no money is on its way (a shop
+    // opened with an empty wallet starts like this).
+    bool stuck = (!stack || stack->stackedMaterials.empty()) && machineInputItems(view.rt) == 0;
+    for (game::BuyProductFromCustomer* spot : spots)
+        if (game::GetDirtyProducts* pile = spot->dirtyMaterials.get(); pile && !pile->singleMaterial.empty()) stuck = false;
     std::optional<Proposal> best;
     for (game::BuyProductFromCustomer* spot : spots) {
         Zone zone = triggerZone(spot->object());
         game::ProductRecieveDesk* desk = spot->productRecieveDesk.get();
         if (!zone.valid || !desk) continue;
-        // A careful player does not buy on credit.
-        if (balance(view.rt) < spot->buyPrice) continue;
+        // A careful player does not buy on credit, unless that is the only way to earn again.
+        if (balance(view.rt) < spot->buyPrice && !stuck) continue;
         SceneObject* front = desk->waitTransforms.empty() ? nullptr : desk->waitTransforms[0].get();
         bool ready = false, coming = false;
         float nearest = 1e9f;  // the closest unserved seller's distance from the front slot

@@ -14,6 +14,8 @@
 
 #include "app/shopfloor/Install.h"
 #include "autoplay/AutoplayRun.h"
+#include "core/PrefKeys.h"
+#include "platform/store/PreferenceStore.h"
 #include "player/PlayerStackController.h"
 #include "tests/support/TempDir.h"
 
@@ -170,14 +172,38 @@ TEST(AutoplayWholeGame, CompletesTheFirstShopBuyingEveryZoneOnce) {
         EXPECT_GT(u["price"].get<int>(), 0);
         EXPECT_GE(u["level"].get<int>(), 1);
     }
-    // Spending never takes the wallet below zero, and income covers what was spent.
-    for (const auto& s : j["samples"]) EXPECT_GE(s["balance"].get<int>(), 0) << s["t"];
+    // Spending never takes the wallet below zero, and income covers what was spent. In the next
+    // shop, opened with whatever the grand opening left, one seller may be bought on credit when
+    // nothing else can earn.
+    for (const auto& s : j["samples"])
+        EXPECT_GE(s["balance"].get<int>(), s["t"].get<double>() <= completed ? 0 : -5) << s["t"];
     int spent = 0;
     for (const auto& [k, price] : paid) spent += price;
     for (const auto& u : shop["upgrades"]) spent += u["price"].get<int>();
     EXPECT_GE(shop["income"].get<int>(), spent);
     EXPECT_GT(shop["incomePerMinute"].get<double>(), 0);
     EXPECT_LE(shop["longestStall"].get<double>(), 5.0) << "standing in a zone or a scene load is no stall";
+}
+
+// A shop opened with an empty wallet (the starting money long spent, the last shop's grand
+// opening paid to the unit): the first seller is bought on credit, and the loop pays it back.
+TEST(AutoplayEmptyWallet, TheShopGetsGoingOnCredit) {
+    test::TempDir dir;
+    {
+        auto prefs = PreferenceStore::openFile(dir.at("prefs.db"), nullptr);
+        ASSERT_TRUE(prefs);
+        prefs->setInt(game::PrefKeys::Level, 3);
+        prefs->setInt(game::PrefKeys::baslangicpara, 1);
+        prefs->setInt(game::PrefKeys::Score, 0);
+    }
+    SimOptions o = newGame(180);
+    o.session.prefsFile = dir.at("prefs.db");
+    PlayedRun r = play(o);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_TRUE(r.player);
+    EXPECT_GT(r.player->current().productsSold, 5) << r.player->summary();
+    EXPECT_GT(r.player->current().balance, 0);
+    for (const auto& s : nlohmann::json::parse(r.report)["samples"]) EXPECT_GE(s["balance"].get<int>(), -5) << s["t"];
 }
 
 // The report file as `--report` writes it, and a file that cannot be written.
