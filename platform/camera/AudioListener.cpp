@@ -13,9 +13,8 @@ void AudioListener::onActivated() { Listeners::add(this); }
 void AudioListener::onDeactivated() { Listeners::remove(this); }
 
 AudioListener* AudioListener::active(const Runtime& rt) {
-    for (AudioListener* l : Listeners::items())
-        if (&l->runtime() == &rt) return l;
-    return nullptr;
+    const auto& listeners = Listeners::items(rt);
+    return listeners.empty() ? nullptr : listeners.front();
 }
 
 bool AudioListener::soundOutputEnabled(const Runtime& rt) { return active(rt) != nullptr; }

@@ -16,8 +16,7 @@ void Camera::onDeactivated() { Cameras::remove(this); }
 
 Camera* Camera::main(const Runtime& rt) {
     Camera* first = nullptr;
-    for (Camera* c : Cameras::items()) {
-        if (&c->runtime() != &rt) continue;
+    for (Camera* c : Cameras::items(rt)) {
         if (c->object().compareTag("MainCamera")) return c;
         if (!first) first = c;
     }

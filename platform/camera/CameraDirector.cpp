@@ -9,9 +9,8 @@ namespace sf {
 CameraDirector& CameraDirector::of(Runtime& rt) { return serviceOf<CameraDirector>(rt); }
 
 void CameraDirector::endOfFrame() {
-    const auto& brains = detail::ActiveList<CameraBrain>::items();
-    for (size_t i = 0; i < brains.size(); ++i)
-        if (&brains[i]->runtime() == runtime_) brains[i]->step();
+    const auto& brains = detail::ActiveList<CameraBrain>::items(*runtime_);
+    for (size_t i = 0; i < brains.size(); ++i) brains[i]->step();
 }
 
 std::unique_ptr<RuntimeSystem> makeCameraDirector(Runtime& rt) { return std::make_unique<CameraDirector>(rt); }

@@ -6,13 +6,16 @@ namespace sf {
 
 namespace {
 using VirtualCameras = detail::ActiveList<VirtualCamera>;
-uint64_t gActivations = 0;
+// Orders activations within one runtime (ties of priority go to the latest).
+struct Activations {
+    uint64_t count = 0;
+};
 }  // namespace
 
 VirtualCamera::~VirtualCamera() { VirtualCameras::remove(this); }
 
 void VirtualCamera::onActivated() {
-    activation_ = ++gActivations;
+    activation_ = ++runtime().local<Activations>().count;
     VirtualCameras::add(this);
 }
 
@@ -20,8 +23,7 @@ void VirtualCamera::onDeactivated() { VirtualCameras::remove(this); }
 
 VirtualCamera* VirtualCamera::live(const Runtime& rt) {
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : VirtualCameras::items()) {
-        if (&v->runtime() != &rt) continue;
+    for (VirtualCamera* v : VirtualCameras::items(rt)) {
         if (!best || v->priority > best->priority ||
             (v->priority == best->priority && v->activation_ > best->activation_))
             best = v;

@@ -664,7 +664,11 @@ Template& ContentLibrary::loadTemplate(const std::string& path, Runtime& rt) {
         throw;
     }
     impl_->loading.erase(path);
-    auto t = std::make_unique<Template>(path, root);
+    std::unique_ptr<Template> t;
+    {
+        HandleSpace::Scope space(handles_);
+        t = std::make_unique<Template>(path, root);
+    }
     Template& ref = *t;
     impl_->templates[path] = std::move(t);
     return ref;
@@ -687,7 +691,11 @@ Asset& ContentLibrary::loadAsset(const std::string& path) {
     std::string typeName = j["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::get().findAsset(typeName);
     if (!type || !type->create) throw ContentError(path, "/type", "unknown asset type \"" + typeName + "\"");
-    std::unique_ptr<Asset> a(static_cast<Asset*>(type->create()));
+    std::unique_ptr<Asset> a;
+    {
+        HandleSpace::Scope space(handles_);
+        a.reset(static_cast<Asset*>(type->create()));
+    }
     a->type_ = type;
     a->path_ = path;
     Runtime* rt = Runtime::current();

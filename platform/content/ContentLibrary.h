@@ -100,6 +100,9 @@ public:
 
 private:
     struct Impl;
+    // The handle space of the library's templates and assets; before impl_, so that they
+    // leave it before it closes.
+    HandleSpace handles_;
     std::unique_ptr<Impl> impl_;
     std::string dir_;
     std::string overlay_;

@@ -2,15 +2,16 @@
 
 #include <cmath>
 
-#include "platform/scene/SceneObject.h"
+#include "platform/scene/Runtime.h"
 
 namespace sf {
 
 namespace {
-std::vector<MeshRenderer*>& activeList() {
-    static std::vector<MeshRenderer*> list;
-    return list;
-}
+// The runtime's active renderers, in activation order.
+struct ActiveRenderers {
+    std::vector<MeshRenderer*> list;
+};
+std::vector<MeshRenderer*>& activeList(const Runtime& rt) { return rt.local<ActiveRenderers>().list; }
 }  // namespace
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
@@ -29,7 +30,7 @@ MeshRenderer::~MeshRenderer() { onDeactivated(); }
 
 void MeshRenderer::onActivated() {
     if (listed_ >= 0) return;
-    auto& l = activeList();
+    auto& l = activeList(runtime());
     listed_ = int32_t(l.size());
     l.push_back(this);
 }
@@ -37,7 +38,7 @@ void MeshRenderer::onActivated() {
 void MeshRenderer::onDeactivated() {
     if (listed_ < 0) return;
     // Order matters little for drawing but keeping it makes runs reproducible, so shift.
-    auto& l = activeList();
+    auto& l = activeList(runtime());
     l.erase(l.begin() + listed_);
     for (size_t i = size_t(listed_); i < l.size(); ++i) l[i]->listed_ = int32_t(i);
     listed_ = -1;
@@ -53,6 +54,6 @@ Vec2 MeshRenderer::uvAt(double seconds) const {
             wrap(double(uvOffset.y) + double(uvScroll.y) * seconds)};
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::activeRenderers() { return activeList(); }
+const std::vector<MeshRenderer*>& MeshRenderer::activeRenderers(const Runtime& rt) { return activeList(rt); }
 
 }  // namespace sf

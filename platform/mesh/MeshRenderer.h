@@ -48,8 +48,8 @@ public:
     // uvOffset advanced by uvScroll over `seconds`, wrapped into [0, 1).
     Vec2 uvAt(double seconds) const;
 
-    // Active and enabled renderers of every runtime, in activation order (main thread only).
-    static const std::vector<MeshRenderer*>& activeRenderers();
+    // Active and enabled renderers of one runtime, in activation order.
+    static const std::vector<MeshRenderer*>& activeRenderers(const Runtime& rt);
 
 private:
     int32_t listed_ = -1;  // index in the active list

@@ -15,7 +15,7 @@ using RemapTable = std::unordered_map<const Object*, Object*>;
 
 void copyField(const FieldType& ft, const void* src, void* dst, const RemapTable& remap) {
     auto remapped = [&](uint32_t index, uint32_t gen) -> std::pair<uint32_t, uint32_t> {
-        Object* o = detail::HandleTable::get().resolve(index, gen);
+        Object* o = detail::resolveHandle(index, gen);
         if (!o) return {index, gen};
         auto it = remap.find(o);
         if (it == remap.end()) return {index, gen};
@@ -69,6 +69,7 @@ void copyField(const FieldType& ft, const void* src, void* dst, const RemapTable
 SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, bool activate, bool asTemplate) {
     RemapTable remap;
     std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
+    HandleSpace::Scope space(handles_);  // the copies are this runtime's, wherever the source lives
     // Build the object tree inactive (outside the scene) so no hook runs before the links are set.
     std::function<SceneObject*(const SceneObject&, SceneObject*)> build = [&](const SceneObject& s, SceneObject* p) {
         SceneObject* o = newObject(s.name_, p, asTemplate);

@@ -22,6 +22,7 @@
 namespace sf {
 
 class Component;
+class Runtime;
 
 struct RoutineHandle {
     uint32_t index = 0;
@@ -56,6 +57,7 @@ struct RoutinePromise {
     RoutineCoro parent;  // set while this routine runs nested inside another
     RoutineCoro child;   // the nested routine this one waits for
     uint32_t slot = 0;   // scheduler slot of the outermost routine
+    const Runtime* runtime = nullptr;  // the host's runtime, whose clock the waits read
     std::exception_ptr error;
 
     struct FinalAwaiter {
@@ -71,14 +73,15 @@ struct RoutinePromise {
     void unhandled_exception() { error = std::current_exception(); }
 
     // Coroutine frames come from a size-class free list, so starting routines at a steady
-    // rate does not reach the heap allocator once the lists are warm.
+    // rate does not reach the heap allocator once the lists are warm. The list is one per
+    // process: it holds only the raw memory of finished frames, reachable from no routine.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size);
 };
 
-// Time and frame of the running runtime, read when a wait starts.
-double currentGameTime();
-uint64_t currentFrame();
+// Time and frame of a routine's runtime, read when a wait starts.
+double gameTimeOf(const Runtime* rt);
+uint64_t frameOf(const Runtime* rt);
 }  // namespace detail
 
 class [[nodiscard]] Routine {
@@ -106,6 +109,7 @@ public:
         detail::RoutineCoro child = coro_;
         child.promise().parent = awaiting;
         child.promise().slot = awaiting.promise().slot;
+        child.promise().runtime = awaiting.promise().runtime;
         awaiting.promise().child = child;
         awaiting.promise().wait = detail::WaitKind::Child;
         return child;
@@ -123,7 +127,7 @@ struct NextFrame {
     void await_suspend(detail::RoutineCoro h) noexcept {
         auto& p = h.promise();
         p.wait = detail::WaitKind::Frame;
-        p.suspendFrame = detail::currentFrame();
+        p.suspendFrame = detail::frameOf(p.runtime);
     }
     void await_resume() const noexcept {}
 };
@@ -135,8 +139,8 @@ struct WaitSeconds {
     void await_suspend(detail::RoutineCoro h) noexcept {
         auto& p = h.promise();
         p.wait = detail::WaitKind::Seconds;
-        p.suspendFrame = detail::currentFrame();
-        p.wakeTime = detail::currentGameTime() + double(duration);
+        p.suspendFrame = detail::frameOf(p.runtime);
+        p.wakeTime = detail::gameTimeOf(p.runtime) + double(duration);
     }
     void await_resume() const noexcept {}
 };
@@ -149,7 +153,7 @@ struct WaitUntil {
     void await_suspend(detail::RoutineCoro h) noexcept {
         auto& p = h.promise();
         p.wait = detail::WaitKind::Until;
-        p.suspendFrame = detail::currentFrame();
+        p.suspendFrame = detail::frameOf(p.runtime);
         p.predicate = [](void* self) { return bool(static_cast<WaitUntil*>(self)->predicate()); };
         p.predicateState = this;  // the awaiter lives in the coroutine frame while suspended
     }

@@ -9,20 +9,26 @@
 namespace sf {
 
 namespace {
+// The runtime of the innermost Runtime::Scope (frame, scene opening, routine start), if any.
 Runtime* gCurrent = nullptr;
 // Newest live runtime; each one's previousCurrent_ links to the next older live one.
 Runtime* gNewest = nullptr;
+uint32_t gLocalIds = 0;
 }  // namespace
 
 namespace detail {
-double currentGameTime() { return gCurrent ? gCurrent->time() : 0.0; }
-uint64_t currentFrame() { return gCurrent ? gCurrent->frameCount() : 0; }
+double gameTimeOf(const Runtime* rt) { return rt ? rt->time() : 0.0; }
+uint64_t frameOf(const Runtime* rt) { return rt ? rt->frameCount() : 0; }
 }  // namespace detail
+
+uint32_t Runtime::nextLocalId() { return gLocalIds++; }
+
+Runtime::Scope::Scope(Runtime& rt) : previous_(gCurrent), space_(rt.handles_) { gCurrent = &rt; }
+Runtime::Scope::~Scope() { gCurrent = previous_; }
 
 Runtime::Runtime() {
     previousCurrent_ = gNewest;
     gNewest = this;
-    gCurrent = this;
     routines_.resize(1);  // slot 0 is "none"
     timers_.resize(1);
     trace_.setClock(this);
@@ -44,6 +50,7 @@ Runtime::~Runtime() {
     owned_.clear();
     systems_.clear();
     adopted_.clear();
+    locals_.clear();
     // Unlink from the live list, which may die in any order, so current() never names a dead one.
     if (gNewest == this) {
         gNewest = previousCurrent_;
@@ -54,14 +61,17 @@ Runtime::~Runtime() {
                 break;
             }
     }
-    if (gCurrent == this) gCurrent = gNewest;
+    // A scope still open on this runtime (it is being destroyed from inside its own frame)
+    // leaves nothing current rather than a dead runtime.
+    if (gCurrent == this) gCurrent = nullptr;
 }
 
-Runtime* Runtime::current() { return gCurrent; }
+Runtime* Runtime::current() { return gCurrent ? gCurrent : gNewest; }
 
 // --- objects ------------------------------------------------------------------------------
 
 SceneObject* Runtime::newObject(std::string name, SceneObject* parent, bool templ) {
+    HandleSpace::Scope space(handles_);
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject* o = obj.get();
     o->isTemplate_ = templ;
@@ -438,7 +448,7 @@ void Runtime::removeSystem(RuntimeSystem* s) {
 }
 
 void Runtime::frame(float realDuration) {
-    gCurrent = this;
+    Scope current(*this);
     inFrame_ = true;
     FrameProfiler* const prof = profiler_;
     const bool ownRow = prof && !prof->rowOpen();
@@ -510,6 +520,7 @@ std::shared_ptr<const SceneLoad> Runtime::loadSceneAsync(int buildIndex) { retur
 
 bool Runtime::openSceneNow(int buildIndex) {
     if (!sceneSource_ || buildIndex < 0 || buildIndex >= sceneSource_->sceneCount()) return false;
+    Scope current(*this);
     return switchScene(buildIndex);
 }
 

@@ -76,9 +76,32 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The runtime that routines and free functions refer to (the most recently constructed
-    // one that is still alive).
+    // The runtime whose work is running on this thread: the one inside frame(), a scene
+    // opening or a routine's start, or under an open Runtime::Scope; outside all of those the
+    // newest live runtime (a tool or test that built one and calls game code directly).
+    // Free functions that have no component to ask (the event bus's trace) read it; routine
+    // waits read their host's runtime instead.
     static Runtime* current();
+    // Makes `rt` current until the scope closes (a session applying its input steps).
+    class Scope {
+    public:
+        explicit Scope(Runtime& rt);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Runtime* previous_;
+        HandleSpace::Scope space_;
+    };
+
+    // The handle space of this runtime's objects and components (Ref.h).
+    const HandleSpace& handles() const { return handles_; }
+
+    // One T per runtime for a facility's own bookkeeping (the active cameras, the renderers to
+    // draw), made on first use and freed with the runtime after its objects, so that two
+    // runtimes in one process never share it. O(1): an index per type.
+    template <class T> T& local() const;
 
     // --- objects ---------------------------------------------------------------------------
     // A new, active object at the scene root (or under parent, keeping the local pose).
@@ -183,6 +206,19 @@ public:
 private:
     friend class SceneObject;
     friend class Component;
+    struct LocalBase {
+        virtual ~LocalBase() = default;
+    };
+    template <class T>
+    struct LocalOf final : LocalBase {
+        T value;
+    };
+    static uint32_t nextLocalId();
+    template <class T>
+    static uint32_t localId() {
+        static const uint32_t id = nextLocalId();
+        return id;
+    }
     struct RoutineSlot;
     struct TimerSlot;
     struct HookEntry {
@@ -220,6 +256,9 @@ private:
     void freeObject(SceneObject* o);
     bool switchScene(int buildIndex);
 
+    // First, so that it goes last: every object below leaves its slot before the space closes.
+    HandleSpace handles_;
+    mutable std::vector<std::unique_ptr<LocalBase>> locals_;  // bookkeeping, not state
     std::vector<SceneObject*> roots_;
     std::vector<std::unique_ptr<SceneObject>> owned_;  // every object; index kept in ownedIndex
     HookList hooks_[HookCount];
@@ -266,6 +305,15 @@ void Runtime::activeComponentsOf(std::vector<Out*>& out) const {
     for (const std::vector<Component*>& list : activeByType_)
         if (!list.empty() && detail::isKind<T>(*list.front()))
             for (Component* c : list) out.push_back(detail::asKind<T>(c));
+}
+
+template <class T>
+T& Runtime::local() const {
+    const uint32_t id = localId<T>();
+    if (id >= locals_.size()) locals_.resize(id + 1);
+    std::unique_ptr<LocalBase>& slot = locals_[id];
+    if (!slot) slot = std::make_unique<LocalOf<T>>();
+    return static_cast<LocalOf<T>&>(*slot).value;
 }
 
 template <class T>

@@ -201,7 +201,11 @@ std::string SceneObject::path() const {
 
 Component* SceneObject::addComponent(const TypeInfo& type) {
     SF_ASSERT(type.category == TypeCategory::Component && type.create, "not a concrete component type");
-    auto* c = static_cast<Component*>(type.create());
+    Component* c;
+    {
+        HandleSpace::Scope space(runtime_->handles());
+        c = static_cast<Component*>(type.create());
+    }
     c->object_ = this;
     c->type_ = &type;
     components_.push_back(c);

@@ -13,6 +13,7 @@ namespace sf {
 
 RoutineHandle Runtime::startRoutine(Component& host, Routine r) {
     if (!r.valid() || !host.canHostRoutines()) return {};  // an inactive host runs nothing
+    Scope current(*this);  // the first run may come from outside any frame, or from another runtime's
     uint32_t idx;
     if (!freeRoutines_.empty()) {
         idx = freeRoutines_.back();
@@ -24,6 +25,7 @@ RoutineHandle Runtime::startRoutine(Component& host, Routine r) {
     RoutineSlot& s = routines_[idx];
     s.top = r.release();
     s.top.promise().slot = idx;
+    s.top.promise().runtime = this;
     s.host = Ref<Component>(&host);
     s.live = true;
     s.running = false;

@@ -64,6 +64,9 @@ int Simulation::setup() {
 
 void Simulation::step() {
     Runtime& rt = session_->runtime();
+    // The script's steps and the hooks around the frame are this session's work: whatever
+    // game code they call finds this runtime current.
+    Runtime::Scope current(rt);
     float dt = 1.0f / float(options_.fps);
     // Steps whose time has been reached by the end of the last frame take effect in this one.
     if (hasScript_) script_.apply(rt);

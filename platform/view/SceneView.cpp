@@ -65,9 +65,9 @@ render::Camera SceneView::camera(const Runtime& rt, bool* found) {
 void SceneView::collect(const Runtime& rt) {
     meshes_.clear();
     const double t = rt.time();
-    for (const MeshRenderer* m : MeshRenderer::activeRenderers()) {
+    for (const MeshRenderer* m : MeshRenderer::activeRenderers(rt)) {
         const SceneObject& o = m->object();
-        if (&o.runtime() != &rt || !o.activeInHierarchy() || m->destroyPending() || o.destroyPending()) continue;
+        if (!o.activeInHierarchy() || m->destroyPending() || o.destroyPending()) continue;
         MeshDraw d;
         d.primitive = render::Primitive(m->primitive);
         d.model = m->modelMatrix();

@@ -1,33 +1,34 @@
 #pragma once
-// Process-wide list of the active and enabled components of one type, in activation order.
+// The active and enabled components of one type in one runtime, in activation order.
 // Components add themselves in onActivated and leave in onDeactivated and in their
-// destructor (a runtime tearing down frees components without calling hooks). Lookups filter
-// by runtime, so several runtimes (tests) can live side by side.
+// destructor (a runtime tearing down frees components without calling hooks). Each runtime
+// keeps its own list (Runtime::local), so several runtimes in one process never see each
+// other's components.
 #include <algorithm>
 #include <vector>
+
+#include "platform/scene/Runtime.h"
 
 namespace sf::detail {
 
 template <class T>
 class ActiveList {
 public:
-    static const std::vector<T*>& items() { return list(); }
+    static const std::vector<T*>& items(const Runtime& rt) { return rt.local<List>().items; }
     static void add(T* t) {
-        auto& v = list();
+        auto& v = t->runtime().template local<List>().items;
         if (std::find(v.begin(), v.end(), t) == v.end()) v.push_back(t);
     }
     static void remove(T* t) {
-        auto& v = list();
+        auto& v = t->runtime().template local<List>().items;
         auto it = std::find(v.begin(), v.end(), t);
         if (it != v.end()) v.erase(it);
     }
 
 private:
-    // Never destroyed: a runtime that outlives static destruction may still free components.
-    static std::vector<T*>& list() {
-        static auto* v = new std::vector<T*>();
-        return *v;
-    }
+    struct List {
+        std::vector<T*> items;
+    };
 };
 
 }  // namespace sf::detail

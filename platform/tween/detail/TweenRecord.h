@@ -107,8 +107,8 @@ struct ActiveTween {
     float to[3] = {};
 };
 
-// Process-wide, main thread only, like the Ref handle table: a handle can be checked even
-// after the system that ran its tween is gone.
+// Process-wide, main thread only (one of the few things sessions share, listed in the README):
+// a handle can be checked even after the system that ran its tween is gone.
 class TweenPool {
 public:
     static TweenPool& get() {
