@@ -24,9 +24,12 @@ void installGame() {
     installRuntimeFacilities();
     // Sounds: after the interface, whose every click plays "click".
     registerTypeRegistration(&registerAudioTypes);
-    registerSystemFactory([](Runtime& rt) -> std::unique_ptr<RuntimeSystem> {
-        auto audio = std::make_unique<Audio>(rt);
-        if (UiSystem* ui = rt.system<UiSystem>())
+    registerSystemFactory([](const SessionContext& session) -> std::unique_ptr<RuntimeSystem> {
+        auto audio = std::make_unique<Audio>(session.runtime);
+        // The session's sounds: its overlay's first, then its content folder's.
+        audio->setContentDir(session.content.contentDir());
+        audio->setOverlayDir(session.content.overlayDir());
+        if (UiSystem* ui = session.runtime.system<UiSystem>())
             ui->setClickObserver([a = audio.get()](Button&) { a->play(game::Sounds::Click, 0.6f); });
         return audio;
     });

@@ -31,17 +31,28 @@ void Audio::setContentDir(std::string dir) {
     scanned_ = false;
 }
 
+void Audio::setOverlayDir(std::string dir) {
+    overlay_ = std::move(dir);
+    scanned_ = false;
+}
+
 void Audio::scan() {
     if (scanned_) return;
     scanned_ = true;
     files_.clear();
     if (dir_.empty())
-        if (auto* lib = dynamic_cast<ContentLibrary*>(runtime_->sceneSource())) dir_ = lib->contentDir();
-    std::error_code ec;
-    const fs::path folder = fs::path(dir_.empty() ? "content" : dir_) / "sounds";
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || !isSoundFile(it->path())) continue;
-        files_[it->path().stem().string()] = it->path().string();
+        if (auto* lib = dynamic_cast<ContentLibrary*>(runtime_->sceneSource())) {
+            dir_ = lib->contentDir();
+            overlay_ = lib->overlayDir();
+        }
+    // The overlay first: a name it has is not taken again from the content folder.
+    for (const std::string& base : {overlay_, dir_.empty() ? std::string("content") : dir_}) {
+        if (base.empty()) continue;
+        std::error_code ec;
+        for (fs::directory_iterator it(fs::path(base) / "sounds", ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_regular_file(ec) || !isSoundFile(it->path())) continue;
+            files_.emplace(it->path().stem().string(), it->path().string());
+        }
     }
 }
 

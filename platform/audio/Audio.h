@@ -42,6 +42,9 @@ public:
     // The folder whose sounds/ subfolder holds the clips (the content folder). Until set,
     // the runtime's content folder is used.
     void setContentDir(std::string dir);
+    // A folder whose sounds/ is searched first: a sound of the same name there replaces the
+    // content folder's (the session's overlay); "" for none.
+    void setOverlayDir(std::string dir);
 
     // Plays `name` once. False when sound is off or there is no such sound.
     bool play(std::string_view name, float volume = 1.f, float pitch = 1.f);
@@ -72,6 +75,7 @@ private:
 
     Runtime* runtime_;
     std::string dir_;
+    std::string overlay_;
     bool scanned_ = false;
     std::map<std::string, std::string, std::less<>> files_;  // name -> path
     std::map<std::string, std::unique_ptr<SoundClip>, std::less<>> clips_;

@@ -60,6 +60,7 @@ public:
     // A folder whose files take the place of the content folder's files of the same relative
     // path (a test fixture that changes a few files of the shipped content); "" for none.
     void setOverlayDir(std::string dir);
+    const std::string& overlayDir() const { return overlay_; }
     // Where a content-relative path is read from: the overlay's file if it has one.
     std::string filePath(const std::string& path) const;
 

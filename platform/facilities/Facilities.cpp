@@ -29,11 +29,12 @@ void installRuntimeFacilities() {
     registerSystemFactory(&makePhysicsSystem);
     registerSystemFactory(&makeNavSystem);
     registerTypeRegistration(&registerUiTypes);
-    registerSystemFactory([](Runtime& rt) -> std::unique_ptr<RuntimeSystem> {
-        auto ui = std::make_unique<UiSystem>(rt);
-        // Sprite sizes come from the folder the session reads its content from.
-        const auto* content = dynamic_cast<const ContentLibrary*>(rt.sceneSource());
-        ui->sprites().setContentDir(content ? content->contentDir() : defaultContentDir());
+    registerSystemFactory([](const SessionContext& session) -> std::unique_ptr<RuntimeSystem> {
+        auto ui = std::make_unique<UiSystem>(session.runtime);
+        // Sprite sizes come from the session's folders, its overlay first.
+        const ContentLibrary& content = session.content;
+        ui->sprites().setContentDir(content.contentDir());
+        ui->sprites().setFileLookup([&content](const std::string& path) { return content.filePath(path); });
         return ui;
     });
     registerTypeRegistration(&registerMeshTypes);

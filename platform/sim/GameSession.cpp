@@ -22,6 +22,9 @@ std::vector<TypeRegistration>& registrations() {
 }  // namespace
 
 void registerSystemFactory(SystemFactory factory) { factories().push_back(std::move(factory)); }
+void registerSystemFactory(RuntimeSystemFactory factory) {
+    factories().push_back([factory](const SessionContext& session) { return factory(session.runtime); });
+}
 void registerTypeRegistration(TypeRegistration fn) { registrations().push_back(fn); }
 void registerAllTypes() {
     for (TypeRegistration fn : registrations()) fn();
@@ -57,8 +60,9 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
         // trace lists every write it made but at most the one in flight.
         rt->trace().flush();
     });
+    const SessionContext context{*runtime_, *content_, options_, *prefs_};
     for (auto& f : factories())
-        if (auto s = f(*runtime_)) {
+        if (auto s = f(context)) {
             runtime_->addSystem(s.get());
             systems_.push_back(std::move(s));
         }

@@ -22,10 +22,26 @@ struct SessionOptions {
     uint64_t seed = 1;
 };
 
-// Facilities (physics, navigation, animation, tweens, drawing, ...) and game code hook in
-// here once at start-up, so the session needs no link-time knowledge of them.
-using SystemFactory = std::function<std::unique_ptr<RuntimeSystem>(Runtime&)>;
+// What a system factory is given: the session it makes the system for. Every file the
+// session reads (scenes, templates, sprites, sounds, textures) comes through `content`, so that
+// a session on another folder or with an overlay reads only its own folders.
+struct SessionContext {
+    Runtime& runtime;
+    ContentLibrary& content;
+    const SessionOptions& options;
+    PreferenceStore& prefs;
+};
+
+// The install list: facilities (physics, navigation, animation, tweens, drawing, ...) and game
+// code hook in here once at start-up, so the session needs no link-time knowledge of them.
+// Each session runs every factory in order with its own context. One list per process: it is
+// code, the same for every session (app/shopfloor/Install.cpp fills it for the executable and
+// the tests alike).
+using SystemFactory = std::function<std::unique_ptr<RuntimeSystem>(const SessionContext&)>;
 void registerSystemFactory(SystemFactory factory);
+// A factory that needs only the runtime.
+using RuntimeSystemFactory = std::unique_ptr<RuntimeSystem> (*)(Runtime&);
+void registerSystemFactory(RuntimeSystemFactory factory);
 using TypeRegistration = void (*)();
 void registerTypeRegistration(TypeRegistration fn);
 // Runs every registered type registration once.

@@ -29,12 +29,17 @@ void SpriteSizeCache::setContentDir(std::string dir) {
     sizes_.clear();
 }
 
+void SpriteSizeCache::setFileLookup(FileLookup lookup) {
+    lookup_ = std::move(lookup);
+    sizes_.clear();
+}
+
 bool SpriteSizeCache::size(const std::string& path, Vec2& out) {
     if (path.empty()) return false;
     auto it = sizes_.find(path);
     if (it == sizes_.end()) {
         int w = 0, h = 0;
-        std::string file = dir_.empty() ? path : dir_ + "/" + path;
+        std::string file = lookup_ ? lookup_(path) : dir_.empty() ? path : dir_ + "/" + path;
         Vec2 s = readPngSize(file, w, h) ? Vec2{float(w), float(h)} : Vec2{};
         it = sizes_.emplace(path, s).first;
     }

@@ -43,18 +43,23 @@ int paceFor(int targetFrameRate) { return targetFrameRate < 0 ? 60 : targetFrame
 
 }  // namespace
 
-ContentWatcher::ContentWatcher(std::string dir) : dir_(std::move(dir)) { stamp_ = stamp(); }
+ContentWatcher::ContentWatcher(std::string dir, std::string overlay) : dir_(std::move(dir)), overlay_(std::move(overlay)) {
+    stamp_ = stamp();
+}
 
 uint64_t ContentWatcher::stamp() const {
     namespace fs = std::filesystem;
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        mix(std::hash<std::string>{}(it->path().string()));
-        mix(uint64_t(it->file_size(ec)));
-        mix(uint64_t(it->last_write_time(ec).time_since_epoch().count()));
+    for (const std::string& folder : {overlay_, dir_}) {
+        if (folder.empty()) continue;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            mix(std::hash<std::string>{}(it->path().string()));
+            mix(uint64_t(it->file_size(ec)));
+            mix(uint64_t(it->last_write_time(ec).time_since_epoch().count()));
+        }
     }
     return h;
 }
@@ -166,6 +171,7 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         ~RemoveOwnUi() { if (s) rt.removeSystem(s.get()); }
     } removeOwnUi{rt, ownUi};
     SceneView view(session.content().contentDir());
+    view.setFileLookup([&content = session.content()](const std::string& path) { return content.filePath(path); });
     ViewOverlays overlays(view, rt);
     InputFeed feed;
     // The sound device pulls the run's mixer; without a sound card the game plays silently
@@ -192,7 +198,7 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
     int faultsSeen = session.content().faults();
     bool showingFault = false;
     int64_t reloadedAt = -1;
-    ContentWatcher watcher(session.content().contentDir());
+    ContentWatcher watcher(session.content().contentDir(), session.content().overlayDir());
     std::string_view shownProblem;
     bool wasPaused = false;
     double pauseCpu = 0;

@@ -38,16 +38,17 @@ enum class PlayStatus { Done, NoWindow };
 // headless run. `exitCode` is the process status for Done.
 PlayStatus runPlayWindow(const PlayOptions& options, int& exitCode);
 
-// Notices edits under a content folder: changed() is true (at most every 0.5 s of wall time)
-// once any file's name, size or modification time differs from the last look.
+// Notices edits under a content folder and its overlay: changed() is true (at most every 0.5 s
+// of wall time) once any file's name, size or modification time differs from the last look.
 class ContentWatcher {
 public:
-    explicit ContentWatcher(std::string dir);
+    explicit ContentWatcher(std::string dir, std::string overlay = {});
     bool changed();
 
 private:
     uint64_t stamp() const;
     std::string dir_;
+    std::string overlay_;
     uint64_t stamp_ = 0;
     std::chrono::steady_clock::time_point lastLook_{};
 };

@@ -88,7 +88,9 @@ render::TextureId SceneView::texture(render::Renderer& r, std::string_view path)
         texturesOf_ = &r;
     }
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
-    std::string file = contentDir_.empty() ? std::string(path) : contentDir_ + "/" + std::string(path);
+    std::string file = lookup_                ? lookup_(std::string(path))
+                       : contentDir_.empty() ? std::string(path)
+                                             : contentDir_ + "/" + std::string(path);
     render::TextureId id = r.loadTexture(file);
     if (!id) std::fprintf(stderr, "cannot load the texture %s\n", file.c_str());
     textures_.emplace(std::string(path), id);  // a failure is remembered too: one message

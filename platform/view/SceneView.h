@@ -5,6 +5,7 @@
 //
 // The gathering half (camera(), collect()) needs no GL, so tests check what gets drawn
 // without a window. draw() reuses its lists, so a steady-state frame allocates nothing.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,8 +58,11 @@ public:
 
 class SceneView {
 public:
-    // Texture paths of MeshRenderers are relative to contentDir.
+    // Texture paths of MeshRenderers and sprites are relative to contentDir.
     explicit SceneView(std::string contentDir = {});
+    // Where a texture path is read from when the session has more than one folder (an overlay
+    // searched before the content folder); replaces the plain join with contentDir.
+    void setFileLookup(std::function<std::string(const std::string& path)> lookup) { lookup_ = std::move(lookup); }
     ~SceneView();
     SceneView(const SceneView&) = delete;
     SceneView& operator=(const SceneView&) = delete;
@@ -96,6 +100,7 @@ public:
 private:
 
     std::string contentDir_;
+    std::function<std::string(const std::string&)> lookup_;
     std::vector<MeshDraw> meshes_;
     std::vector<render::Particle> particleBuffer_;
     std::map<std::string, render::TextureId, std::less<>> textures_;
