@@ -1,5 +1,7 @@
 #pragma once
 // The game's event bus: announcements between parts that hold no reference to each other.
+// One per process by the game's rules (see the README's list of what sessions share): every
+// part hears every event, and a raise is traced to the current runtime's trace.
 #include <string>
 
 #include "core/GameEvent.h"

@@ -26,6 +26,7 @@ public:
     };
 
     // The pool system callers use: the first one created that is still alive.
+    // One per process: the game has one of each (see the README's list of what sessions share).
     static inline Ref<PoolSystem> instance;
 
     std::vector<Pool> pools;
@@ -42,6 +43,7 @@ public:
 
 class GameManager : public Component {
 public:
+    // One per process: the game has one of each (see the README's list of what sessions share).
     static inline Ref<GameManager> Instance;
     void onCreated();
 };

@@ -31,6 +31,7 @@ public:
     // Level and loop counters count no further than this (a billion levels), so every sum
     // and product of them stays inside int32.
     static constexpr int32_t kMaxLevelCounter = 1000000000;
+    // The boot's manager. One per process: the game has one of each (see the README's list of what sessions share).
     static inline Ref<UIManager> Instance;
 
     float fadeInOutDuration = 0.25f;  // seconds per child when a panel is revealed or hidden

@@ -11,6 +11,7 @@ namespace sf::game {
 class UISecondManager : public Component {
 public:
     // The manager of the open level scene: the newest one created.
+    // One per process: the game has one of each (see the README's list of what sessions share).
     static inline Ref<UISecondManager> instance;
 
     Ref<SceneObject> exitPointForCustomer;

@@ -8,6 +8,7 @@ namespace sf::game {
 
 class TutorialManager : public Component {
 public:
+    // One per process: the game has one of each (see the README's list of what sessions share).
     static inline Ref<TutorialManager> instance;
 
     Ref<SceneObject> arrowFirstPlaceBuyItem;  // points to the first purchase from a seller

@@ -13,6 +13,7 @@ class PlayerMovement;
 class CameraController : public Component {
 public:
     // The rig of the open level; the newest one created wins.
+    // One per process: the game has one of each (see the README's list of what sessions share).
     static inline Ref<CameraController> instance;
 
     Ref<SceneObject> player;      // followed; the player's movement sets it on its first frame

@@ -19,6 +19,7 @@ namespace sf::game {
 
 class PlayerStackController : public Component {
 public:
+    // The player's stack. One per process: the game has one of each (see the README's list of what sessions share).
     static inline Ref<PlayerStackController> instance;
 
     std::vector<Ref<SceneObject>> stackedMaterials;  // index 0 is the bottom, the last the top

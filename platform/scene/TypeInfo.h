@@ -116,7 +116,8 @@ struct TypeInfo {
     const OperationInfo* operation(std::string_view name) const;
 };
 
-// All described types by name.
+// All described types by name. One per process: types are code, the same for every session,
+// described once at start-up and only read after that.
 class TypeRegistry {
 public:
     static TypeRegistry& get();

@@ -212,11 +212,11 @@ bool isPlain(TweenKind k) {
 
 // One step of a fast entry in the middle of its play. False (and nothing changed) when the
 // step needs the record: the play ends in it, or the owner is gone.
-inline bool stepFast(detail::ActiveTween& e, double dt, const detail::HandleTable& handles) {
+inline bool stepFast(detail::ActiveTween& e, double dt) {
     const double elapsed = e.elapsed + dt;
     const double t = std::max(0.0, elapsed - double(e.delay));
     if (e.loops >= 0 && t + kTimeEpsilon >= e.playLength) return false;
-    if (!handles.resolve(e.owner.index(), e.owner.generation())) return false;
+    if (!detail::resolveHandle(e.owner.index(), e.owner.generation())) return false;
     e.elapsed = elapsed;
     // The same arithmetic as sampleLinear, kept in registers.
     const Phase ph = phaseAt(t, e.invDuration, e.loops, e.loopType, e.ease);
@@ -465,13 +465,12 @@ void TweenSystem::tweens(float dt) {
     const size_t n = active_.size();
     const uint64_t frame = runtime_->inFrame() ? runtime_->frameCount() : 0;
     const double step = double(dt);
-    const detail::HandleTable& handles = detail::HandleTable::get();
     for (size_t k = 0; k < n; ++k) {
         ActiveTween& e = active_[k];
         // The objects moved lie all over the heap: fetch a few entries ahead.
         if (k + 8 < n) __builtin_prefetch(reinterpret_cast<const char*>(active_[k + 8].target) + 64, 1);
         if (e.state == ActiveTween::Fast) {
-            if (stepFast(e, step, handles)) continue;
+            if (stepFast(e, step)) continue;
             demote(e);  // its last step, or its owner is gone: the record takes it from here
         } else if (e.state != ActiveTween::Slow) {
             continue;
