@@ -144,6 +144,23 @@ void InstantiateAndDestroyTemplatePerFrame(benchmark::State& state) {
 }
 BENCHMARK(InstantiateAndDestroyTemplatePerFrame)->Unit(benchmark::kMicrosecond);
 
+// Following N Refs to live objects of one runtime in scattered order: the lookup every link
+// read pays (space, slot, generation).
+void ResolveRefs(benchmark::State& state) {
+    Runtime rt;
+    const int n = int(state.range(0));
+    std::vector<Ref<SceneObject>> refs;
+    for (int i = 0; i < n; ++i) refs.push_back(rt.createObject("r"));
+    for (size_t i = 0; i < refs.size(); ++i) std::swap(refs[i], refs[(i * 7919) % refs.size()]);
+    for (auto _ : state) {
+        size_t alive = 0;
+        for (const Ref<SceneObject>& r : refs) alive += r.get() != nullptr;
+        benchmark::DoNotOptimize(alive);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(ResolveRefs)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace sf
 

@@ -72,9 +72,9 @@ struct RoutinePromise {
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
-    // Coroutine frames come from a size-class free list, so starting routines at a steady
-    // rate does not reach the heap allocator once the lists are warm. The list is one per
-    // process: it holds only the raw memory of finished frames, reachable from no routine.
+    // Coroutine frames come from size-class free lists of the current runtime (each runtime
+    // has its own, freed with it), so starting routines at a steady rate does not reach the
+    // heap allocator once the lists are warm.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size);
 };

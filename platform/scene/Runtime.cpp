@@ -26,7 +26,7 @@ uint32_t Runtime::nextLocalId() { return gLocalIds++; }
 Runtime::Scope::Scope(Runtime& rt) : previous_(gCurrent), space_(rt.handles_) { gCurrent = &rt; }
 Runtime::Scope::~Scope() { gCurrent = previous_; }
 
-Runtime::Runtime() {
+Runtime::Runtime() : framePool_(detail::makeFramePool()) {
     previousCurrent_ = gNewest;
     gNewest = this;
     routines_.resize(1);  // slot 0 is "none"
@@ -46,6 +46,7 @@ Runtime::~Runtime() {
             top.destroy();
         }
     routines_.clear();
+    detail::releaseFramePool(framePool_);
     roots_.clear();
     owned_.clear();
     systems_.clear();

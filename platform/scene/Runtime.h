@@ -35,6 +35,9 @@ namespace sf {
 
 class PreferenceStore;
 class Template;
+namespace detail {
+class FramePool;
+}
 
 // A facility that takes part in the frame (physics, navigation, animation, tweens, drawing).
 class RuntimeSystem {
@@ -202,6 +205,8 @@ public:
     void pauseTimersOf(Component& host);
     void resumeTimersOf(Component& host);
     size_t liveRoutineCount() const { return liveRoutines_; }
+    // Where the coroutine frames made while this runtime is current come from (Scheduler.cpp).
+    detail::FramePool* framePool() const { return framePool_; }
 
 private:
     friend class SceneObject;
@@ -275,6 +280,7 @@ private:
     std::vector<TimerSlot> timers_;
     std::vector<uint32_t> freeTimers_;
     size_t liveTimers_ = 0;
+    detail::FramePool* framePool_;  // freed with the runtime, or by its last frame out
 
     FrameTimer frameTimer_;
     float deltaTime_ = 0;

@@ -228,33 +228,78 @@ void Runtime::runTimers() {
 namespace detail {
 namespace {
 constexpr size_t kClassSize = 64;
-constexpr size_t kClasses = 32;  // frames up to 2 KiB are pooled
+constexpr size_t kClasses = 32;  // blocks up to 2 KiB are pooled
+// Every frame's block starts with the pool it goes back to (null: the heap's), then the frame,
+// 16-byte aligned as the default operator new gives.
+constexpr size_t kHeader = 16;
 struct FreeNode {
     FreeNode* next;
 };
-FreeNode* gFree[kClasses] = {};
 }  // namespace
 
-void* RoutinePromise::operator new(std::size_t size) {
-    size_t cls = (size + kClassSize - 1) / kClassSize;
-    if (cls < kClasses && gFree[cls]) {
-        FreeNode* n = gFree[cls];
-        gFree[cls] = n->next;
-        return n;
+class FramePool {
+public:
+    ~FramePool() {
+        for (FreeNode* head : free_)
+            while (head) {
+                FreeNode* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
     }
-    if (cls < kClasses) return ::operator new(cls * kClassSize);
-    return ::operator new(size);
+    void* take(size_t cls) {
+        ++out_;
+        if (FreeNode* n = free_[cls]) {
+            free_[cls] = n->next;
+            return n;
+        }
+        return ::operator new(cls * kClassSize);
+    }
+    // True when this was the last block of a released pool, which is then to be freed.
+    bool give(void* block, size_t cls) {
+        auto* n = static_cast<FreeNode*>(block);
+        n->next = free_[cls];
+        free_[cls] = n;
+        --out_;
+        return released_ && out_ == 0;
+    }
+    bool release() {
+        released_ = true;
+        return out_ == 0;
+    }
+
+private:
+    FreeNode* free_[kClasses] = {};
+    size_t out_ = 0;
+    bool released_ = false;
+};
+
+FramePool* makeFramePool() { return new FramePool(); }
+void releaseFramePool(FramePool* pool) {
+    if (pool->release()) delete pool;
+}
+
+void* RoutinePromise::operator new(std::size_t size) {
+    const size_t total = size + kHeader;
+    const size_t cls = (total + kClassSize - 1) / kClassSize;
+    // Frames are made where the routine is called: inside its runtime's frame, or under its
+    // scope. Outside any runtime, or too big to pool, they come from the heap.
+    Runtime* rt = Runtime::current();
+    FramePool* pool = rt && cls < kClasses ? rt->framePool() : nullptr;
+    void* block = pool ? pool->take(cls) : ::operator new(total);
+    *static_cast<FramePool**>(block) = pool;
+    return static_cast<char*>(block) + kHeader;
 }
 
 void RoutinePromise::operator delete(void* p, std::size_t size) {
-    size_t cls = (size + kClassSize - 1) / kClassSize;
-    if (cls < kClasses) {
-        auto* n = static_cast<FreeNode*>(p);
-        n->next = gFree[cls];
-        gFree[cls] = n;
+    void* block = static_cast<char*>(p) - kHeader;
+    FramePool* pool = *static_cast<FramePool**>(block);
+    if (!pool) {
+        ::operator delete(block);
         return;
     }
-    ::operator delete(p);
+    const size_t cls = (size + kHeader + kClassSize - 1) / kClassSize;
+    if (pool->give(block, cls)) delete pool;
 }
 
 std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(RoutineCoro h) noexcept {

@@ -10,6 +10,13 @@ namespace sf {
 // 18 frames of 1/60 s count as 0.3 s.
 inline constexpr double kTimeEpsilon = 1e-5;
 
+namespace detail {
+// A runtime's coroutine frame pool: made with it; released when it goes (freed at once, or by
+// the last of its frames still out, such as a routine made but never started).
+FramePool* makeFramePool();
+void releaseFramePool(FramePool* pool);
+}  // namespace detail
+
 struct Runtime::RoutineSlot {
     detail::RoutineCoro top;
     Ref<Component> host;

@@ -376,5 +376,43 @@ TEST_F(Routines, TimeScaleZeroFreezesSecondsButNotNextFrame) {
     EXPECT_EQ(marked("woke@"), (Lines{"woke@39"}));
 }
 
+// Coroutine frames come from the pool of the runtime that is current where the routine is
+// called: a block one runtime freed goes back to that runtime's routines only.
+TEST(RoutineFrames, EachRuntimeReusesOnlyItsOwnFrames) {
+    Runtime a, b;
+    auto frameOf = [](Runtime& rt) {
+        Runtime::Scope scope(rt);
+        return ticker(1);
+    };
+    void* first = nullptr;
+    {
+        Routine r = frameOf(a);
+        first = r.release().address();
+        detail::RoutineCoro::from_address(first).destroy();
+    }
+    Routine inB = frameOf(b);
+    Routine inA = frameOf(a);
+    detail::RoutineCoro hb = inB.release(), ha = inA.release();
+    EXPECT_NE(hb.address(), first);
+    EXPECT_EQ(ha.address(), first);
+    hb.destroy();
+    ha.destroy();
+}
+
+// A routine made but never started outlives its runtime: its frame goes back to a pool that
+// waited for it (the sanitizer build sees a use after free or a leak otherwise).
+TEST(RoutineFrames, AFrameOutlivingItsRuntimeIsFreedLater) {
+    Routine kept;
+    {
+        Runtime rt;
+        Runtime::Scope scope(rt);
+        kept = ticker(3);
+        Routine done = ticker(1);  // freed while the runtime lives
+    }
+    EXPECT_TRUE(kept.valid());
+    kept = Routine();
+    EXPECT_FALSE(kept.valid());
+}
+
 }  // namespace
 }  // namespace sf::scenetest
