@@ -2,6 +2,7 @@
 // Two tiers of failure. SF_ASSERT is for programmer errors: it calls a replaceable handler
 // (tests install one that throws, so a broken contract fails the test instead of the process).
 // Content and runtime faults are logged and the call returns; the game keeps running.
+// The handler and the log switch are one per process: how the process reports faults.
 #include <string_view>
 
 namespace sf {

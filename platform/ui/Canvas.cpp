@@ -8,12 +8,13 @@
 namespace sf {
 
 namespace {
-std::vector<Canvas*>& registry() {
-    static std::vector<Canvas*> list;
-    return list;
-}
+// The runtime's active canvases, in activation order.
+struct ActiveCanvases {
+    std::vector<Canvas*> list;
+};
+std::vector<Canvas*>& registry(const Runtime& rt) { return rt.local<ActiveCanvases>().list; }
 void unlist(Canvas* c) {
-    auto& l = registry();
+    auto& l = registry(c->runtime());
     l.erase(std::remove(l.begin(), l.end(), c), l.end());
 }
 }  // namespace
@@ -34,12 +35,12 @@ Canvas::~Canvas() { unlist(this); }
 
 void Canvas::onActivated() {
     unlist(this);
-    registry().push_back(this);
+    registry(runtime()).push_back(this);
 }
 
 void Canvas::onDeactivated() { unlist(this); }
 
-const std::vector<Canvas*>& Canvas::activeCanvases() { return registry(); }
+const std::vector<Canvas*>& Canvas::activeCanvases(const Runtime& rt) { return registry(rt); }
 
 float Canvas::scaleFactor(Vec2 screen) const {
     if (worldSpace()) return 1;

@@ -72,8 +72,8 @@ public:
     Vec2 canvasToScreen(Vec2 canvasPoint) const;
     Vec2 screenSize() const;
 
-    // Active and enabled canvases of every runtime, in activation order (main thread only).
-    static const std::vector<Canvas*>& activeCanvases();
+    // Active and enabled canvases of one runtime, in activation order.
+    static const std::vector<Canvas*>& activeCanvases(const Runtime& rt);
 };
 
 }  // namespace sf

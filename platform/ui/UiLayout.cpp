@@ -97,8 +97,8 @@ bool canvasRectOf(const SceneObject& obj, CanvasRect& out) {
 
 void rootCanvasesInDrawingOrder(Runtime& rt, std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : Canvas::activeCanvases()) {
-        if (&c->runtime() != &rt || c->destroyPending()) continue;
+    for (Canvas* c : Canvas::activeCanvases(rt)) {
+        if (c->destroyPending()) continue;
         if (c->object().parent() && rootCanvasOf(*c->object().parent())) continue;  // nested: an element
         out.push_back(c);
     }

@@ -14,6 +14,7 @@
 #include "platform/mesh/MeshRenderer.h"
 #include "platform/scene/Runtime.h"
 #include "platform/services/Haptics.h"
+#include "platform/ui/Canvas.h"
 #include "platform/sim/Simulation.h"
 
 namespace sf::test {
@@ -106,13 +107,16 @@ TEST(TwoSessions, NeitherSeesTheOthersObjects) {
     for (int i = 0; i < 30; ++i) a->step();
     EXPECT_TRUE(done);
 
-    // The draw list and the cameras: each runtime's own.
+    // The draw lists (meshes, canvases) and the cameras: each runtime's own.
     const auto& drawA = MeshRenderer::activeRenderers(ra);
     const auto& drawB = MeshRenderer::activeRenderers(rb);
     ASSERT_FALSE(drawA.empty());
     ASSERT_FALSE(drawB.empty());
     for (const MeshRenderer* m : drawA) EXPECT_EQ(&m->runtime(), &ra);
     for (const MeshRenderer* m : drawB) EXPECT_EQ(&m->runtime(), &rb);
+    ASSERT_FALSE(Canvas::activeCanvases(ra).empty());
+    for (const Canvas* c : Canvas::activeCanvases(ra)) EXPECT_EQ(&c->runtime(), &ra);
+    for (const Canvas* c : Canvas::activeCanvases(rb)) EXPECT_EQ(&c->runtime(), &rb);
     ASSERT_NE(VirtualCamera::live(ra), nullptr);
     EXPECT_EQ(&VirtualCamera::live(ra)->runtime(), &ra);
     EXPECT_EQ(&VirtualCamera::live(rb)->runtime(), &rb);
