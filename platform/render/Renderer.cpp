@@ -161,7 +161,7 @@ struct Renderer::Impl {
     static constexpr int kMeshTextured = 1, kMeshShadowed = 2, kMeshVariants = 4;
     struct MeshProgram {
         GLuint id = 0;
-        GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, texture = -1, shadowMap = -1, shadowTexel = -1,
+        GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, texture = -1, shadowMap = -1,
               shadowStrength = -1, toLight = -1, lightColor = -1, ambientBase = -1, ambientSlope = -1, eye = -1;
     };
     MeshProgram meshPrograms[kMeshVariants];
@@ -291,7 +291,6 @@ bool Renderer::Impl::build() {
         mp.normalOffset = at("uNormalOffset");
         mp.texture = at("uTexture");
         mp.shadowMap = at("uShadowMap");
-        mp.shadowTexel = at("uShadowTexel");
         mp.shadowStrength = at("uShadowStrength");
         mp.toLight = at("uToLight");
         mp.lightColor = at("uLightColor");
@@ -733,7 +732,6 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
         if (variant & kMeshShadowed) {
             glUniformMatrix4fv(mp.lightViewProj, 1, GL_FALSE, lightViewProj.m);
             glUniform1f(mp.normalOffset, normalOffset);
-            glUniform1f(mp.shadowTexel, 1.f / static_cast<float>(shadowSize));
             glUniform1f(mp.shadowStrength, clamp01(light.shadowStrength));
         }
     };
@@ -1135,7 +1133,7 @@ void Renderer::end() {
     Mat4 lightViewProj = d.lightMatrix(texelWorld);
     bool shadows = d.light.shadows && !instances.empty();
     if (shadows) {
-        // The filter reads 1.75 texels around a lookup, which sits 1.5 texels off the surface.
+        // The filter reads a texel around a lookup, which sits 1.5 texels off the surface.
         const TexelRect region = shadowReadRegion(d.frameViewProj, WorldBounds::of(instances), lightViewProj,
                                                   d.shadowSize, 5.f);
         d.frameStats.shadowTexels = static_cast<int>(static_cast<long>(region.x1 - region.x0) * (region.y1 - region.y0));

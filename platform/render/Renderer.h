@@ -44,7 +44,9 @@ enum class AntiAliasing : std::uint8_t { Auto, Multisample, EdgeFilter, Off };
 struct RendererConfig {
     std::string fontPath;      // empty = DejaVu Sans
     std::string boldFontPath;  // empty = DejaVu Sans Bold; falls back to the regular face
-    int shadowMapSize = 2048;  // texels per side
+    // Texels per side. The game's shop (32 units across the map) then has about 1.7 view
+    // pixels to a texel at 540 x 960, which the comparison filter softens over.
+    int shadowMapSize = 1024;
     int atlasSize = 1024;      // glyph atlas texels per side
     // Anti-aliasing samples of the off-screen target the frame is drawn into (clamped to
     // what the driver offers); 0 or 1 draws straight into the window without it.

@@ -79,7 +79,6 @@ uniform sampler2D uTexture;
 #ifdef SHADOWS
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;     // 1 / shadow map size
 uniform float uShadowStrength;
 #endif
 uniform vec3 uToLight;          // unit, towards the light
@@ -110,11 +109,10 @@ vec3 shoulder(vec3 c) {
 float sunlight() {
     vec3 p = vShadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // 2 x 2 taps of the hardware 2 x 2 comparison filter, 1.5 texels apart: 16 texels in
-    // four reads, soft and band-free at the scale a texel covers on screen.
-    float d = uShadowTexel * 0.75;
-    return 0.25 * (texture(uShadowMap, vec3(p.x - d, p.y - d, p.z)) + texture(uShadowMap, vec3(p.x + d, p.y - d, p.z)) +
-                   texture(uShadowMap, vec3(p.x - d, p.y + d, p.z)) + texture(uShadowMap, vec3(p.x + d, p.y + d, p.z)));
+    // One tap of the hardware 2 x 2 comparison filter: the edge fades over a texel, about
+    // two pixels of the game's view. Every further tap costs a software rasteriser as much
+    // as the rest of the shading.
+    return texture(uShadowMap, p);
 }
 #endif
 
@@ -229,20 +227,17 @@ void main() {
 )";
 
 const char* const kEdgeFilterVertex = R"(
-out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 // Fast approximate anti-aliasing in its compact form: the luma of the four diagonal
-// neighbours gives the direction across which the local edge runs; two and four bilinear
-// taps along that direction are averaged, and the wider blend is kept unless it leaves the
-// luma range of the neighbourhood (which means it reached over another edge).
+// neighbours gives the direction along which the local edge runs, and two bilinear taps
+// along it, a sixth of the span either side of the pixel, are averaged (on flat colour the
+// span shrinks to nothing and the pixel stays as it is).
 const char* const kEdgeFilterFragment = R"(
-in vec2 vUv;
 uniform sampler2D uScene;
 uniform vec2 uPixel;       // 1 / view size
 uniform vec2 uViewOrigin;  // window pixels of the view's lower-left corner
@@ -255,15 +250,12 @@ const float kSpanMax = 8.0;  // pixels
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy - uViewOrigin);
     ivec2 top = textureSize(uScene, 0) - 1;
-    vec3 rgbM = texelFetch(uScene, at, 0).rgb;
     vec3 rgbNW = texelFetch(uScene, clamp(at + ivec2(-1, -1), ivec2(0), top), 0).rgb;
     vec3 rgbNE = texelFetch(uScene, clamp(at + ivec2(1, -1), ivec2(0), top), 0).rgb;
     vec3 rgbSW = texelFetch(uScene, clamp(at + ivec2(-1, 1), ivec2(0), top), 0).rgb;
     vec3 rgbSE = texelFetch(uScene, clamp(at + ivec2(1, 1), ivec2(0), top), 0).rgb;
     const vec3 w = vec3(0.299, 0.587, 0.114);
-    float lM = dot(rgbM, w), lNW = dot(rgbNW, w), lNE = dot(rgbNE, w), lSW = dot(rgbSW, w), lSE = dot(rgbSE, w);
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    float lNW = dot(rgbNW, w), lNE = dot(rgbNE, w), lSW = dot(rgbSW, w), lSE = dot(rgbSE, w);
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * (0.25 * kReduceMul), kReduceMin);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
@@ -271,9 +263,7 @@ void main() {
     vec2 uv = (vec2(at) + 0.5) * uPixel;
     vec3 rgbA = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
                        texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 rgbB = rgbA * 0.5 + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
-    float lB = dot(rgbB, w);
-    fragColor = vec4(lB < lMin || lB > lMax ? rgbA : rgbB, 1.0);
+    fragColor = vec4(rgbA, 1.0);
 }
 )";
 
