@@ -41,11 +41,12 @@ bool validParams(const AgentParams& p, float maxRadius) {
 }
 
 // Obstacle avoidance samples candidate velocities against the neighbours and the walls: the
-// bulk of a crowd update. Only an agent with a destination needs it. One at rest (none, or
-// arrived) wants no velocity of its own: walkers go round it, and the crowd's collision pass
-// still pushes it aside when one brushes it. (Agents still settling onto their spot keep it:
-// without it, or with a coarser sampling, a customer pressed against the one ahead may never
-// come within its stopping distance of its queue place.)
+// bulk of a crowd update. Only an agent on its way needs it. One at rest (no destination, or
+// arrived) or settling onto its spot (within kSettleDistance of it, which in a queue is where
+// it stands pressed against the customer ahead, often for good) wants little velocity of its
+// own: walkers go round it, and the crowd's collision pass still pushes it aside when one
+// brushes it. Settling steers straight at the spot; a coarser sampling instead (fewer rings
+// or one pass) can leave a customer circling just short of its queue place.
 dtCrowdAgentParams toDetour(const AgentParams& p, bool avoiding) {
     dtCrowdAgentParams d{};
     d.radius = p.radius;
@@ -363,7 +364,8 @@ void Crowd::update(float dt) {
         // its destination and the nudges of its neighbours once there: it keeps its facing.
         const float vx = a->vel[0], vz = a->vel[2];
         const float minSpeed = std::max(0.05f, 0.1f * s.params.maxSpeed);
-        const bool walking = s.goal == Impl::Goal::Moving && m.remaining(s) > kSettleDistance;
+        const float left = s.goal == Impl::Goal::Moving ? m.remaining(s) : 0.f;
+        const bool walking = s.goal == Impl::Goal::Moving && left > kSettleDistance;
         if (walking && vx * vx + vz * vz > minSpeed * minSpeed) {
             const float delta = wrapYaw(std::atan2(vx, vz) * kRadToDeg - s.yaw);
             const float step = s.params.angularSpeed * dt;
@@ -372,7 +374,9 @@ void Crowd::update(float dt) {
 
         const float stopping = std::max(s.params.stoppingDistance, kMinStoppingDistance);
         if (s.goal == Impl::Goal::Moving) {
-            if (a->targetState == DT_CROWDAGENT_TARGET_VALID && m.remaining(s) <= stopping) {
+            // A path still being planned counts as far to go.
+            m.setAvoiding(s, walking || a->targetState != DT_CROWDAGENT_TARGET_VALID);
+            if (a->targetState == DT_CROWDAGENT_TARGET_VALID && left <= stopping) {
                 m.crowd->resetMoveTarget(s.dtIndex);
                 m.setGoal(s, Impl::Goal::Arrived);
             }

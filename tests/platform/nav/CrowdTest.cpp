@@ -313,6 +313,33 @@ TEST(Crowd, AWalkerGoesRoundAnAgentAtRest) {
     EXPECT_LT(distanceXZ(crowd.position(resting), spot), 0.3f);
 }
 
+// A line forming at places one unit apart, as customers queue at a desk. Neighbours this
+// close keep each other a little short of their places (separation), so the line settles
+// rather than arrives: each stands still near its own place, none pushed into another, none
+// circling.
+TEST(Crowd, ALineOfAgentsSettlesNearItsPlaces) {
+    NavMesh mesh;
+    mesh.addWalkable(slab(0, 0, 20, 6));
+    Crowd crowd(buildOrDie(mesh));
+    const Vec3 places[] = {{4, 0, 0}, {3, 0, 0}, {2, 0, 0}, {1, 0, 0}};
+    AgentId agents[4];
+    for (int i = 0; i < 4; ++i) agents[i] = crowd.addAgent({-6.f + float(i) * 0.2f, 0, -2.f + float(i)});
+    const float touching = 2 * AgentParams{}.radius;
+    float closest = 1e9f;
+    for (int step = 0; step < 10 * 60; ++step) {
+        for (int i = 0; i < 4; ++i) crowd.setDestination(agents[i], places[i]);
+        crowd.update(kDt);
+        for (int i = 0; i < 4; ++i)
+            for (int k = i + 1; k < 4; ++k)
+                closest = std::min(closest, distanceXZ(crowd.position(agents[i]), crowd.position(agents[k])));
+    }
+    EXPECT_GT(closest, touching * 0.8f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LT(distanceXZ(crowd.position(agents[i]), places[i]), 0.4f) << i;
+        EXPECT_LT(crowd.velocity(agents[i]).length(), 0.1f) << i;
+    }
+}
+
 TEST(Crowd, RepeatedDestinationsAreFreeAndNeverAllocate) {
     NavMesh mesh;
     mesh.addWalkable(slab(0, 0, 40, 40));
