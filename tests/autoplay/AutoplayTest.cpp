@@ -203,7 +203,8 @@ TEST(AutoplayEmptyWallet, TheShopGetsGoingOnCredit) {
     ASSERT_TRUE(r.player);
     EXPECT_GT(r.player->current().productsSold, 5) << r.player->summary();
     EXPECT_GT(r.player->current().balance, 0);
-    for (const auto& s : nlohmann::json::parse(r.report)["samples"]) EXPECT_GE(s["balance"].get<int>(), -5) << s["t"];
+    const nlohmann::json report = nlohmann::json::parse(r.report);
+    for (const auto& s : report["samples"]) EXPECT_GE(s["balance"].get<int>(), -5) << s["t"];
 }
 
 // The report file as `--report` writes it, and a file that cannot be written.
