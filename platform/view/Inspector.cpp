@@ -210,8 +210,8 @@ void Inspector::draw(Runtime& rt, render::Window& window, render::Renderer& rend
             const render::FrameStats& st = renderer.stats();
             ImGui::TextWrapped("game %.2f s, frame %llu, dt %.4f, time scale %.2f", rt.time(),
                         static_cast<unsigned long long>(rt.frameCount()), rt.deltaTime(), rt.timeScale());
-            ImGui::TextWrapped("%d draw calls, %d instances, %d triangles, %d 2D quads", st.drawCalls, st.meshInstances,
-                        st.triangles, st.quads2D);
+            ImGui::TextWrapped("%d draw calls, %d instances, %d triangles, %d 2D quads, %d shadow texels", st.drawCalls,
+                        st.meshInstances, st.triangles, st.quads2D, st.shadowTexels);
             ImGui::TextWrapped("%zu objects", rt.objectCount());
         }
         if (ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen)) {
