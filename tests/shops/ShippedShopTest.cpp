@@ -1,6 +1,7 @@
 // The shipped shops' own content, one behaviour each: the buying slider is drawn, each shop's
 // tutorial guides its own line (and a restart in the middle of it), buying comes back after the
 // first purchase at either desk, and the first payout shows the pile that paid.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,35 @@ TEST(ShippedShops, TheFirstPayoutShowsThePileThatPaid) {
         for (const std::string other : {"SellDesk2", "SellDesk"})
             EXPECT_EQ(s->find(other + "/MoneyView")->getComponent<VirtualCamera>()->priority, other == desk ? 15 : 1)
                 << other;
+    }
+}
+
+// Carried items read from the game camera: walking away from it, the first item of the stack
+// shows above the player's head (not hidden behind it); walking across, it shows beside the
+// body. The point checked is the item's middle (items stand about 0.4 high).
+TEST(ShippedShops, TheCarryStackShowsFromTheGameCamera) {
+    auto s = open(kShop1);
+    SceneObject* player = s->find("Player");
+    SceneObject* head = s->find("Player/Model/Torso/Head");
+    SceneObject* slot = s->find("Player/Hands/Slot0");
+    ASSERT_TRUE(player && head && slot);
+    for (float yaw : {0.f, 90.f, 180.f, 270.f}) {
+        SCOPED_TRACE("facing " + std::to_string(int(yaw)));
+        player->setEulerAngles({0, yaw, 0});
+        s->seconds(2.5);  // the camera settles
+        Camera* cam = Camera::main(s->rt());
+        ASSERT_NE(cam, nullptr);
+        const Vec3 item = cam->worldToScreenPoint(slot->position() + Vec3{0, 0.25f, 0});
+        const Vec3 crown = cam->worldToScreenPoint(head->position() + Vec3{0, 0.25f, 0});
+        const Vec3 body = cam->worldToScreenPoint(player->position());
+        const float clear = 20;  // pixels of 1080 x 1920
+        if (yaw == 0) {
+            EXPECT_GT(item.y, crown.y + clear) << "hidden behind the head";
+        } else if (yaw == 180) {
+            EXPECT_LT(item.y, crown.y) << "in front of the body, below the head";
+        } else {
+            EXPECT_GT(std::abs(item.x - body.x), clear) << "hidden behind the body";
+        }
     }
 }
 
