@@ -120,7 +120,8 @@ TEST(DamagedSaves, OpenOrAreMovedAsideAndThePlayGoesOn) {
 // Whole play killed with SIGKILL at random moments, many times in a row on one save: after
 // each kill the save passes its integrity check and holds the last value the killed run's
 // trace shows for every key (the trace's pref lines are flushed as they are written), all but
-// at most the one write in flight at the kill.
+// the write in flight at the kill: stored but not yet traced. That write may be a group (a zone's
+// paying tick stores the balance and the zone's remainder in one transaction), so up to two keys.
 TEST(KillDuringPlay, EveryTracedWriteSurvivesAKillAtAnyMoment) {
     sf::test::TempDir d("sf_corpus_kill");
     std::mt19937 rng(23);
@@ -148,6 +149,7 @@ TEST(KillDuringPlay, EveryTracedWriteSurvivesAKillAtAnyMoment) {
         const json dump = json::parse(d.read("saved.json"));
         for (const json& p : dump["prefs"]) saved[p["key"].get<std::string>()] = p["value"];
         int differing = 0;
+        std::string differences;
         for (const auto& [key, value] : last) {
             auto it = saved.find(key);
             const bool same = it != saved.end() && (value.is_number_float() || it->second.is_number_float()
@@ -155,9 +157,9 @@ TEST(KillDuringPlay, EveryTracedWriteSurvivesAKillAtAnyMoment) {
                                                         : value == it->second);
             if (!same) {
                 ++differing;
-                ADD_FAILURE() << key << " traced " << value << " saved " << (it != saved.end() ? it->second.dump() : "none");
+                differences += key + " traced " + value.dump() + " saved " + (it != saved.end() ? it->second.dump() : "none") + "\n";
             }
         }
-        EXPECT_LE(differing, 1);
+        EXPECT_LE(differing, 2) << differences;
     }
 }
