@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/scene/Runtime.h"
+#include "platform/scene/StoragePool.h"
 
 namespace sf::game {
 
@@ -96,6 +97,8 @@ private:
     struct Entry {
         int id;  // 0 once removed during a raise
         Handler handler;
+        // Customers subscribe as they come and go: entries are recycled.
+        SF_POOLED_STORAGE
     };
     std::vector<std::unique_ptr<Entry>> handlers_;
     int nextId_ = 1;

@@ -38,8 +38,17 @@ const std::string kNoState;
 
 }  // namespace
 
+// Customers come and go with their animators: the lists keep their buffers between them.
 Animator::Animator() = default;
-Animator::~Animator() = default;
+
+Animator::~Animator() {
+    behaviours_.clear();
+    detail::SpareVectors<detail::AnimParamValue>::give(params_);
+    detail::SpareVectors<std::unique_ptr<StateBehaviour>>::give(behaviours_);
+    detail::SpareVectors<uint32_t>::give(behaviourStart_);
+    detail::SpareVectors<Ref<SceneObject>>::give(bindings_);
+    detail::SpareVectors<Ref<Component>>::give(receivers_);
+}
 
 void Animator::describe(TypeBuilder<Animator>& t) {
     t.field<&Animator::graph>("graph");
@@ -72,6 +81,7 @@ const Animator::Compiled* Animator::sync() const {
         // A new graph: its own parameters at their defaults, started afresh at the next step.
         bound_ = c;
         params_.clear();
+        detail::SpareVectors<detail::AnimParamValue>::reserve(params_, c->params.size());
         for (const auto& p : c->params) params_.push_back(p.initial);
         startPending_ = running_;
         pending_ = -1;
@@ -205,6 +215,11 @@ bool Animator::alive(const Ref<Animator>& self, const Compiled* g) const {
 void Animator::start(const Compiled& g) {
     behaviours_.clear();
     behaviourStart_.clear();
+    size_t named = 0;
+    for (const CompiledState& s : g.states) named += s.behaviours.size();
+    detail::SpareVectors<std::unique_ptr<StateBehaviour>>::reserve(behaviours_, named);
+    detail::SpareVectors<uint32_t>::reserve(behaviourStart_, g.states.size() + 1);
+    detail::SpareVectors<Ref<SceneObject>>::reserve(bindings_, g.bindingPaths.size());
     for (const CompiledState& s : g.states) {
         behaviourStart_.push_back(uint32_t(behaviours_.size()));
         for (const std::string& name : s.behaviours) {
@@ -318,6 +333,7 @@ bool Animator::fireEvent(const CompiledEvent& e, const Ref<Animator>& self) {
         rt.trace().record("anim_event", {{"object", object().path()}, {"event", e.operation}});
     // Receivers are collected first: a call may add or remove components.
     receivers_.clear();
+    detail::SpareVectors<Ref<Component>>::reserve(receivers_, object().components().size());
     for (Component* c : object().components())
         if (!c->destroyPending() && c->type().operation(e.operation)) receivers_.push_back(Ref<Component>(c));
     for (size_t i = 0; i < receivers_.size(); ++i) {

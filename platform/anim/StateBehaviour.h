@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/scene/StoragePool.h"
+
 namespace sf {
 
 class Animator;
@@ -27,6 +29,8 @@ class Animator;
 class StateBehaviour {
 public:
     virtual ~StateBehaviour() = default;
+    // Every animator start makes its behaviours anew: their storage is recycled.
+    SF_POOLED_STORAGE
     virtual void onStateEnter(Animator& /*animator*/) {}
     virtual void onStateUpdate(Animator& /*animator*/) {}
     virtual void onStateExit(Animator& /*animator*/) {}

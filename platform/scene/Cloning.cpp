@@ -1,7 +1,8 @@
 // Cloning: a copy of an object tree with its components' fields, where links into the copied
 // tree are remapped onto the copy; instantiating templates.
-#include <functional>
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/scene/Runtime.h"
 #include "platform/scene/Template.h"
@@ -11,15 +12,42 @@ namespace sf {
 // --- cloning ------------------------------------------------------------------------------
 
 namespace {
-using RemapTable = std::unordered_map<const Object*, Object*>;
+
+// Source object or component -> its copy, sorted by source once the tree is built.
+class RemapTable {
+public:
+    void clear() { pairs_.clear(); }
+    void add(const Object* from, Object* to) { pairs_.emplace_back(from, to); }
+    void seal() { std::sort(pairs_.begin(), pairs_.end()); }
+    Object* find(const Object* from) const {
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::pair<const Object*, Object*>(from, nullptr));
+        return it != pairs_.end() && it->first == from ? it->second : nullptr;
+    }
+
+private:
+    std::vector<std::pair<const Object*, Object*>> pairs_;
+};
+
+// A clone's lists, kept between clones so that instantiating takes nothing from the heap for
+// them. Clones do not nest while the lists are in use (no hook runs before the copy is
+// linked), but a clone that finds them taken uses its own.
+struct CloneScratch {
+    RemapTable remap;
+    std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
+    bool inUse = false;
+};
+CloneScratch& cloneScratch() {
+    static CloneScratch* scratch = new CloneScratch();  // never freed, like the handle table
+    return *scratch;
+}
 
 void copyField(const FieldType& ft, const void* src, void* dst, const RemapTable& remap) {
     auto remapped = [&](uint32_t index, uint32_t gen) -> std::pair<uint32_t, uint32_t> {
         Object* o = detail::resolveHandle(index, gen);
         if (!o) return {index, gen};
-        auto it = remap.find(o);
-        if (it == remap.end()) return {index, gen};
-        return {it->second->handleIndex(), it->second->handleGeneration()};
+        Object* copy = remap.find(o);
+        if (!copy) return {index, gen};
+        return {copy->handleIndex(), copy->handleGeneration()};
     };
     switch (ft.kind) {
         case FieldKind::Bool: *static_cast<bool*>(dst) = *static_cast<const bool*>(src); break;
@@ -67,19 +95,27 @@ void copyField(const FieldType& ft, const void* src, void* dst, const RemapTable
 }  // namespace
 
 SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, bool activate, bool asTemplate) {
-    RemapTable remap;
-    std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
     HandleSpace::Scope space(handles_);  // the copies are this runtime's, wherever the source lives
+    CloneScratch& shared = cloneScratch();
+    CloneScratch own;
+    CloneScratch& scratch = shared.inUse ? own : shared;
+    scratch.inUse = true;
+    RemapTable& remap = scratch.remap;
+    auto& pairs = scratch.pairs;
+    remap.clear();
+    pairs.clear();
     // Build the object tree inactive (outside the scene) so no hook runs before the links are set.
-    std::function<SceneObject*(const SceneObject&, SceneObject*)> build = [&](const SceneObject& s, SceneObject* p) {
+    auto build = [&](auto& self, const SceneObject& s, SceneObject* p) -> SceneObject* {
         SceneObject* o = newObject(s.name_, p, asTemplate);
         o->tag_ = s.tag_;
         o->activeSelf_ = s.activeSelf_;
         o->localPosition_ = s.localPosition_;
         o->localRotation_ = s.localRotation_;
         o->localScale_ = s.localScale_;
-        remap[&s] = o;
+        remap.add(&s, o);
         pairs.emplace_back(&s, o);
+        detail::SpareVectors<Component*>::reserve(o->components_, s.components_.size());
+        detail::SpareVectors<SceneObject*>::reserve(o->children_, s.children_.size());
         for (const Component* c : s.components_) {
             if (c->destroyPending_) continue;
             auto* nc = static_cast<Component*>(c->type_->create());
@@ -87,13 +123,14 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
             nc->type_ = c->type_;
             nc->enabled_ = c->enabled_;
             o->components_.push_back(nc);
-            remap[c] = nc;
+            remap.add(c, nc);
         }
         for (const SceneObject* ch : s.children_)
-            if (!ch->destroyPending_) build(*ch, o);
+            if (!ch->destroyPending_) self(self, *ch, o);
         return o;
     };
-    SceneObject* root = build(source, nullptr);
+    SceneObject* root = build(build, source, nullptr);
+    remap.seal();
     for (auto& [s, o] : pairs) {
         size_t k = 0;
         for (const Component* c : s->components_) {
@@ -103,6 +140,7 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
                 copyField(*f.type, f.access(const_cast<Component*>(c)), f.access(nc), remap);
         }
     }
+    scratch.inUse = false;
     if (activate && !asTemplate) {
         if (parent) {
             root->parent_ = parent;

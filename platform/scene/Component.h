@@ -18,6 +18,7 @@
 
 #include "platform/scene/Ref.h"
 #include "platform/scene/Routine.h"
+#include "platform/scene/StoragePool.h"
 #include "platform/scene/TypeInfo.h"
 
 namespace sf {
@@ -28,6 +29,8 @@ class Runtime;
 class Component : public Object {
 public:
     ~Component() override;
+    // Every component type's storage is recycled (see StoragePool.h).
+    SF_POOLED_STORAGE
 
     SceneObject& object() const { return *object_; }
     Runtime& runtime() const;

@@ -344,14 +344,18 @@ void Runtime::freeObject(SceneObject* o) {
         o->activeSelf_ = false;
         o->refreshActive(false);
     }
-    std::vector<SceneObject*> subtree;
-    std::function<void(SceneObject*)> collect = [&](SceneObject* s) {
-        subtree.push_back(s);
+    // The subtree in depth-first order, at [base, end) of the scratch list; reached by index,
+    // since a hook that destroys at once appends past `end`.
+    const size_t base = freeScratch_.size();
+    auto collect = [this](auto& self, SceneObject* s) -> void {
+        freeScratch_.push_back(s);
         s->destroyPending_ = true;
-        for (SceneObject* c : s->children_) collect(c);
+        for (SceneObject* c : s->children_) self(self, c);
     };
-    collect(o);
-    for (SceneObject* s : subtree) {
+    collect(collect, o);
+    const size_t end = freeScratch_.size();
+    for (size_t k = base; k < end; ++k) {
+        SceneObject* s = freeScratch_[k];
         for (Component* c : s->components_) {
             unlistActive(*c);
             unlistHook(*c, HookFrame);
@@ -378,8 +382,8 @@ void Runtime::freeObject(SceneObject* o) {
         detachRoot(o);
     }
     // Free children before parents; owned_ holds them all.
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        SceneObject* s = *it;
+    for (size_t k = end; k-- > base;) {
+        SceneObject* s = freeScratch_[k];
         s->children_.clear();
         size_t i = s->ownedIndex_;
         if (i < owned_.size() && owned_[i].get() == s) {
@@ -388,15 +392,19 @@ void Runtime::freeObject(SceneObject* o) {
             owned_.pop_back();
         }
     }
+    freeScratch_.resize(base);
 }
 
 void Runtime::flushDestroyed() {
     for (int round = 0; round < 64; ++round) {
         bool any = false;
         if (!componentDestroyQueue_.empty()) {
-            auto queue = std::move(componentDestroyQueue_);
-            componentDestroyQueue_.clear();
-            for (auto& ref : queue) {
+            // The two lists trade places, each keeping its capacity; hooks queue into the
+            // other one.
+            componentQueueScratch_.clear();
+            std::swap(componentQueueScratch_, componentDestroyQueue_);
+            for (size_t q = 0; q < componentQueueScratch_.size(); ++q) {
+                const Ref<Component> ref = componentQueueScratch_[q];
                 Component* c = ref.get();
                 if (!c) continue;
                 if (c->routineCount_) stopRoutinesOf(*c);
@@ -414,22 +422,25 @@ void Runtime::flushDestroyed() {
             any = true;
         }
         if (destroyQueue_.empty() && !any) break;
-        std::vector<Ref<SceneObject>> due;
+        // This round's objects at [base, end) of the scratch list.
+        const size_t base = dueScratch_.size();
         for (size_t i = 0; i < destroyQueue_.size();) {
             if (destroyQueue_[i].when <= time_ + kTimeEpsilon) {
-                if (destroyQueue_[i].object) due.push_back(destroyQueue_[i].object);
+                if (destroyQueue_[i].object) dueScratch_.push_back(destroyQueue_[i].object);
                 destroyQueue_[i] = destroyQueue_.back();
                 destroyQueue_.pop_back();
             } else {
                 ++i;
             }
         }
-        if (due.empty() && !any) break;
-        for (auto& ref : due)
-            if (SceneObject* o = ref.get()) o->destroyPending_ = true;
+        const size_t end = dueScratch_.size();
+        if (end == base && !any) break;
+        for (size_t k = base; k < end; ++k)
+            if (SceneObject* o = dueScratch_[k].get()) o->destroyPending_ = true;
         // A parent freed earlier in this batch has freed its children with it.
-        for (auto& ref : due)
-            if (SceneObject* o = ref.get()) freeObject(o);
+        for (size_t k = base; k < end; ++k)
+            if (SceneObject* o = dueScratch_[k].get()) freeObject(o);
+        dueScratch_.resize(base);
     }
 }
 

@@ -271,6 +271,12 @@ private:
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
+    // Scratch lists of destruction, kept so that destroying takes nothing from the heap. A
+    // hook may destroy at once inside a destruction: each call uses the list past the part its
+    // caller is walking, and gives it back when it returns.
+    std::vector<SceneObject*> freeScratch_;
+    std::vector<Ref<SceneObject>> dueScratch_;
+    std::vector<Ref<Component>> componentQueueScratch_;
     std::vector<RuntimeSystem*> systems_;
     std::vector<std::unique_ptr<RuntimeSystem>> adopted_;
 

@@ -10,6 +10,8 @@ SceneObject::SceneObject(Runtime& rt, std::string name) : runtime_(&rt), name_(s
 
 SceneObject::~SceneObject() {
     for (Component* c : components_) delete c;
+    detail::SpareVectors<SceneObject*>::give(children_);
+    detail::SpareVectors<Component*>::give(components_);
 }
 
 void SceneObject::setActive(bool active) {

@@ -9,6 +9,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/StoragePool.h"
 #include "platform/scene/TypeInfo.h"
 
 namespace sf {
@@ -31,6 +32,7 @@ struct PathSegment {
 class SceneObject final : public Object {
 public:
     ~SceneObject() override;
+    SF_POOLED_STORAGE
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }

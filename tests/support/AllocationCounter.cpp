@@ -7,14 +7,25 @@
 
 namespace {
 std::atomic<long> gAllocations{0};
+std::atomic<sf::test::AllocationHook> gHook{nullptr};
+thread_local bool tInHook = false;
+
+void count(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (sf::test::AllocationHook hook = gHook.load(std::memory_order_relaxed); hook && !tInHook) {
+        tInHook = true;
+        hook(n);
+        tInHook = false;
+    }
+}
 
 void* counted(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    count(n);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* countedAligned(std::size_t n, std::align_val_t a) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    count(n);
     const std::size_t align = std::max(sizeof(void*), std::size_t(a));
     if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
     throw std::bad_alloc();
@@ -22,8 +33,9 @@ void* countedAligned(std::size_t n, std::align_val_t a) {
 }  // namespace
 
 long sf::test::allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+void sf::test::setAllocationHook(AllocationHook hook) { gHook.store(hook, std::memory_order_relaxed); }
 void* sf::test::countedMalloc(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    count(n);
     return std::malloc(n);
 }
 
@@ -47,12 +59,12 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 // The nothrow forms too (std::stable_sort's temporary buffer takes one): left to the library,
 // they would hand out memory that the operator delete above gives to free.
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    count(n);
     return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    count(n);
     const std::size_t align = std::max(sizeof(void*), std::size_t(a));
     return std::aligned_alloc(align, (n + align - 1) / align * align);
 }

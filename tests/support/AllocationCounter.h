@@ -8,6 +8,10 @@
 namespace sf::test {
 
 long allocationCount();
+// Called with the size of every counted allocation while set (nullptr: none), outside any
+// allocation the hook itself makes; for finding where a frame allocates (a backtrace each).
+using AllocationHook = void (*)(std::size_t size);
+void setAllocationHook(AllocationHook hook);
 // malloc that counts, for libraries with their own allocator hooks (Bullet's).
 void* countedMalloc(std::size_t size);
 

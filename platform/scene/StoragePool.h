@@ -1,0 +1,87 @@
+#pragma once
+// Recycled storage for scene objects and components. Customers, items, money notes and
+// products come and go all through a game; their blocks go back onto a free list of their
+// size class when they are destroyed and are handed out again to the next of that size, so
+// a shop in play instantiates and destroys without the heap once it has reached its peak.
+//
+// Process-wide and main thread only, like the Ref handle table (objects are made there).
+// Blocks above the largest class come from the heap each time.
+#include <cstddef>
+#include <new>
+
+namespace sf::detail {
+
+void* poolAllocate(std::size_t size);
+void poolFree(void* block, std::size_t size) noexcept;
+
+// Class-scope allocation functions for a type whose instances live in the pool: blocks of the
+// dynamic size (the sized delete of a virtual destructor passes it). Over-aligned types get
+// the heap's aligned forms.
+#define SF_POOLED_STORAGE                                                                        \
+    static void* operator new(std::size_t size) { return ::sf::detail::poolAllocate(size); }     \
+    static void operator delete(void* p, std::size_t size) noexcept {                            \
+        ::sf::detail::poolFree(p, size);                                                         \
+    }                                                                                            \
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); } \
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {       \
+        ::operator delete(p, size, a);                                                           \
+    }
+
+}  // namespace sf::detail
+
+#include <bit>
+#include <vector>
+
+namespace sf::detail {
+
+// Emptied vectors kept with their capacity, for the next object of the kind that gave them:
+// an object made from a template fills its lists without the heap once others of its kind
+// have come and gone. Kept by size (bucket b holds capacities 2^b .. 2^(b+1) - 1), so that a
+// list asks for room for n and gets a buffer that has it. Main thread only.
+template <class T>
+class SpareVectors {
+public:
+    // Takes v's buffer (v is left empty); a vector that never held anything is not kept.
+    static void give(std::vector<T>& v) {
+        if (v.capacity() == 0) return;
+        v.clear();
+        bucket(floorLog2(v.capacity())).push_back(std::move(v));
+        v = std::vector<T>();
+    }
+    // An empty v gets room for at least n: a kept buffer when there is one, else a new one of
+    // the next power of two (so that it is kept where a later ask for n finds it).
+    static void reserve(std::vector<T>& v, std::size_t n) {
+        if (n == 0 || v.capacity() >= n) return;
+        const std::size_t need = std::bit_ceil(n);
+        for (std::size_t b = floorLog2(need); b < kBuckets; ++b) {
+            auto& l = bucket(b);
+            if (l.empty()) continue;
+            std::vector<T> spare = std::move(l.back());
+            l.pop_back();
+            give(v);
+            v = std::move(spare);
+            return;
+        }
+        v.reserve(need);
+    }
+
+private:
+    static constexpr std::size_t kBuckets = 40;
+    static std::size_t floorLog2(std::size_t c) { return std::size_t(std::bit_width(c)) - 1; }
+    static std::vector<std::vector<T>>& bucket(std::size_t b) {
+        static auto* l = new std::vector<std::vector<T>>[kBuckets];  // never freed: objects die late
+        return l[b < kBuckets ? b : kBuckets - 1];
+    }
+};
+
+// A local list that borrows a kept buffer for its lifetime (a routine's snapshot of a pile).
+template <class T>
+struct SpareVector {
+    std::vector<T> items;
+    explicit SpareVector(std::size_t n = 1) { SpareVectors<T>::reserve(items, n); }
+    ~SpareVector() { SpareVectors<T>::give(items); }
+    SpareVector(const SpareVector&) = delete;
+    SpareVector& operator=(const SpareVector&) = delete;
+};
+
+}  // namespace sf::detail
