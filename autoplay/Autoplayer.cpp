@@ -67,10 +67,13 @@ float segmentPointDistance(Vec3 a, Vec3 b, Vec3 p) {
 }
 
 // Customers standing or walking on the floor, as the person sees them, in scene order.
-std::vector<Vec3> customerPositions(Runtime& rt) {
-    std::vector<Component*> found;
-    std::vector<game::CustomerSellerController*> sellers;
-    std::vector<game::CustomerBuyerController*> buyers;
+void customerPositions(Runtime& rt, std::vector<Vec3>& out) {
+    ReadingList<Component*> found_;
+    ReadingList<game::CustomerSellerController*> sellers_;
+    ReadingList<game::CustomerBuyerController*> buyers_;
+    auto& found = found_.items;
+    auto& sellers = sellers_.items;
+    auto& buyers = buyers_.items;
     rt.activeComponentsOf<game::CustomerSellerController>(sellers);
     rt.activeComponentsOf<game::CustomerBuyerController>(buyers);
     found.insert(found.end(), sellers.begin(), sellers.end());
@@ -78,14 +81,13 @@ std::vector<Vec3> customerPositions(Runtime& rt) {
     std::erase_if(found, [](Component* c) { return !c->object().activeInHierarchy(); });
     std::sort(found.begin(), found.end(),
               [&rt](Component* a, Component* b) { return rt.inSceneOrder(a->object(), b->object()); });
-    std::vector<Vec3> out;
+    out.clear();
     const SceneObject* last = nullptr;
     for (Component* c : found) {
         if (&c->object() == last) continue;  // a customer with both parts counts once
         last = &c->object();
         out.push_back(last->position());
     }
-    return out;
 }
 
 // Customers that a walk along the corners comes within the clearance of (or, for one already
@@ -110,7 +112,7 @@ Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 }  // namespace
 
 void offerZone(std::optional<Proposal>& best, const View& view, const Zone& zone, float priority,
-               std::string label, bool onEntry, bool waiting) {
+               GoalLabel label, bool onEntry, bool waiting) {
     priority -= kPriorityPerUnit * floorDistance(view.player.position(), zone.center);
     if (best && priority <= best->priority) return;
     Proposal p;
@@ -119,7 +121,7 @@ void offerZone(std::optional<Proposal>& best, const View& view, const Zone& zone
     p.goal.zone = zone;
     p.goal.onEntry = onEntry;
     p.goal.waiting = waiting;
-    p.goal.label = std::move(label);
+    p.goal.label = label;
     best = std::move(p);
 }
 
@@ -187,7 +189,8 @@ void Autoplayer::recordUpgrade(std::string station, std::string line, int level,
 void Autoplayer::noteZones(bool initial) {
     // Every zone of the shop, showing or not, once when it opens; later only the zones showing
     // are new to look at (a zone is paid while the player stands in it).
-    std::vector<game::BuyZone*> zones;
+    ReadingList<game::BuyZone*> zones_;
+    auto& zones = zones_.items;
     if (initial) {
         shopZones_.clear();
         rt_.forEachObject([&](SceneObject& o) {
@@ -362,7 +365,9 @@ bool Autoplayer::blocked(Vec3 from) {
 std::optional<Vec3> Autoplayer::detourPoint(Vec3 from, Vec3 to) const {
     auto* nav = rt_.system<NavSystem>();
     if (!nav) return std::nullopt;
-    const std::vector<Vec3> customers = customerPositions(rt_);
+    ReadingList<Vec3> customers_;
+    const std::vector<Vec3>& customers = customers_.items;
+    customerPositions(rt_, customers_.items);
     std::optional<Vec3> best;
     float bestCost = 1e9f;
     std::vector<Vec3> corners;
@@ -397,7 +402,9 @@ std::optional<Vec3> Autoplayer::backOffPoint(Vec3 from) const {
     // Hemmed in with no clear way round (between a desk and its line of customers): step
     // away from the customers close by, to wherever the floor is open.
     Vec3 away{};
-    for (Vec3 c : customerPositions(rt_)) {
+    ReadingList<Vec3> customers;
+    customerPositions(rt_, customers.items);
+    for (Vec3 c : customers.items) {
         const float d = floorDistance(from, c);
         if (d < 1.5f && d > 1e-3f) away = away + flat(from - c) * (1.0f / (d * d));
     }

@@ -7,10 +7,13 @@
 // Each kind of work is one Task: it looks at the scene and proposes a place to walk to, with a
 // priority. The autoplayer walks to the best proposal, stands there while the task still
 // wants it, and chooses again. Adding a kind of work is one Task subclass and one add() call.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autoplay/Reading.h"
@@ -24,10 +27,38 @@ class BuyZone;
 
 namespace sf::autoplay {
 
+// What the player is doing, for progress lines ("unloading at Washer"), held in place: every
+// task proposes work every time work is chosen, so naming it must not reach the heap. Longer
+// names are cut at 63 characters.
+class GoalLabel {
+public:
+    GoalLabel() = default;
+    GoalLabel(const char* text) : GoalLabel(std::string_view(text)) {}
+    GoalLabel(const std::string& text) : GoalLabel(std::string_view(text)) {}
+    GoalLabel(std::string_view head, std::string_view tail = {}) {
+        append(head);
+        append(tail);
+    }
+    const char* c_str() const { return text_; }
+    std::string_view view() const { return {text_, size_}; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    static constexpr size_t kMax = 63;
+    void append(std::string_view part) {
+        const size_t n = std::min(part.size(), kMax - size_);
+        std::memcpy(text_ + size_, part.data(), n);
+        size_ += n;
+        text_[size_] = '\0';
+    }
+    char text_[kMax + 1] = {};
+    size_t size_ = 0;
+};
+
 struct Goal {
     Vec3 point;
     float radius = 0.3f;  // close enough, in units along the floor
-    std::string label;    // for progress lines
+    GoalLabel label;      // for progress lines
     // The station's trigger zone, when the goal is one. A station that acts only when the
     // player walks in (pick-up chains, unloading walks, the money pile) sets onEntry: after
     // standing inside for a while with nothing happening, the player steps out and back in,
@@ -63,7 +94,7 @@ inline constexpr float kPriorityPerUnit = 0.5f;
 // Keeps in `best` the better of it and a walk into `zone` worth `priority` before the
 // distance from the player is taken off.
 void offerZone(std::optional<Proposal>& best, const View& view, const Zone& zone, float priority,
-               std::string label, bool onEntry, bool waiting = false);
+               GoalLabel label, bool onEntry, bool waiting = false);
 
 class Task {
 public:
@@ -153,7 +184,7 @@ public:
     // nothing happened (no item bought, picked up, laid down or sold, no note collected).
     // Waiting for work on its way, with nothing else to do, is not a stall.
     double longestStall() const { return longestStall_; }
-    const std::string& currentGoal() const { return goal_ ? goal_->label : empty_; }
+    std::string_view currentGoal() const { return goal_ ? goal_->label.view() : std::string_view(); }
     // A new sample is taken (and a progress line is due) every `period` seconds of game time.
     void setSamplePeriod(double period) { samplePeriod_ = period; nextSample_ = period; }
     // True once after each new sample.
@@ -235,7 +266,6 @@ private:
     std::vector<GivenUp> givenUp_;
     int sceneLoads_ = 0, shopLoads_ = -1;
     int sceneListener_ = 0;
-    std::string empty_;
 };
 
 }  // namespace sf::autoplay

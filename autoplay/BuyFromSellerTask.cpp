@@ -19,7 +19,8 @@ constexpr float kSteppingUp = 1.5f;
 }  // namespace
 
 std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
-    std::vector<game::BuyProductFromCustomer*> spots;
+    ReadingList<game::BuyProductFromCustomer*> spots_;
+    auto& spots = spots_.items;
     activeComponents(view.rt, spots);
     auto* stack = carryStack(view.player);
     const int capacity = stack ? stack->maxStackCount : 1;
@@ -66,7 +67,7 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
         else
             continue;
         offerZone(best, view, zone, priority,
-                  (ready ? "buying at " : "waiting for a seller at ") + desk->object().name(), false, !ready);
+                  GoalLabel(ready ? "buying at " : "waiting for a seller at ", desk->object().name()), false, !ready);
     }
     return best;
 }

@@ -14,7 +14,8 @@ constexpr int kNextPurchase = 5;  // the price of a purchase in the shipped shop
 }  // namespace
 
 std::optional<Proposal> CollectMoneyTask::propose(const View& view) {
-    std::vector<game::MoneyManager*> piles;
+    ReadingList<game::MoneyManager*> piles_;
+    auto& piles = piles_.items;
     activeComponents(view.rt, piles);
     std::optional<Proposal> best;
     for (game::MoneyManager* pile : piles) {

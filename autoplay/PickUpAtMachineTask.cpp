@@ -15,7 +15,8 @@ constexpr int kPileUpCount = 5;
 std::optional<Proposal> PickUpAtMachineTask::propose(const View& view) {
     int free = freeSlots(view.player);
     if (free <= 0) return std::nullopt;
-    std::vector<game::GetMaterialFromMachine*> outputs;
+    ReadingList<game::GetMaterialFromMachine*> outputs_;
+    auto& outputs = outputs_.items;
     activeComponents(view.rt, outputs);
     std::optional<Proposal> best;
     for (game::GetMaterialFromMachine* out : outputs) {
@@ -28,7 +29,7 @@ std::optional<Proposal> PickUpAtMachineTask::propose(const View& view) {
         float priority = kBase + kPerItem * float(std::min(n, free));
         if (n >= kPileUpCount) priority += kPilingUp;
         SceneObject* named = out->object().parent() ? out->object().parent() : &out->object();
-        offerZone(best, view, zone, priority, "picking up products at " + named->name(), true);
+        offerZone(best, view, zone, priority, GoalLabel("picking up products at ", named->name()), true);
     }
     return best;
 }

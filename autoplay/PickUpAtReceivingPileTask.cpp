@@ -14,7 +14,8 @@ constexpr float kBase = 30, kPerItem = 2, kStarving = 15;
 std::optional<Proposal> PickUpAtReceivingPileTask::propose(const View& view) {
     int free = freeSlots(view.player);
     if (free <= 0) return std::nullopt;
-    std::vector<game::GetDirtyProducts*> piles;
+    ReadingList<game::GetDirtyProducts*> piles_;
+    auto& piles = piles_.items;
     activeComponents(view.rt, piles);
     std::optional<Proposal> best;
     for (game::GetDirtyProducts* pile : piles) {
@@ -28,7 +29,7 @@ std::optional<Proposal> PickUpAtReceivingPileTask::propose(const View& view) {
         int n = int(pile->singleMaterial.size());
         float priority = kBase + kPerItem * float(std::min(n, free));
         if (starving && carried(view.player, kind, state) == 0) priority += kStarving;
-        offerZone(best, view, zone, priority, "picking up at " + pile->object().name(), true);
+        offerZone(best, view, zone, priority, GoalLabel("picking up at ", pile->object().name()), true);
     }
     return best;
 }

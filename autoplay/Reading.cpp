@@ -18,9 +18,9 @@ using game::IsDirty;
 
 Zone triggerZone(const SceneObject& station) {
     Zone z;
-    std::vector<BoxCollider*> boxes;
-    station.getComponents<BoxCollider>(boxes);
-    for (BoxCollider* b : boxes) {
+    for (Component* c : station.components()) {
+        if (c->destroyPending() || !detail::isKind<BoxCollider>(*c)) continue;
+        auto* b = detail::asKind<BoxCollider>(c);
         if (!b->isTrigger || !b->isActiveAndEnabled()) continue;
         z.center = station.transformPoint(b->center);
         Vec3 s = station.localScale();
@@ -98,7 +98,8 @@ void forStations(Runtime& rt, std::vector<game::AddMaterialToMachine*>& scratch,
 }  // namespace
 
 bool machineTakes(Runtime& rt, DirtyItems kind, IsDirty state, bool* starving) {
-    std::vector<game::AddMaterialToMachine*> inputs;
+    ReadingList<game::AddMaterialToMachine*> inputs_;
+    auto& inputs = inputs_.items;
     bool takes = false;
     if (starving) *starving = false;
     forStations(rt, inputs, [&](game::AddMaterialToMachine& s) {
@@ -112,7 +113,8 @@ bool machineTakes(Runtime& rt, DirtyItems kind, IsDirty state, bool* starving) {
 }
 
 int machineRoom(Runtime& rt, DirtyItems kind, IsDirty state) {
-    std::vector<game::AddMaterialToMachine*> inputs;
+    ReadingList<game::AddMaterialToMachine*> inputs_;
+    auto& inputs = inputs_.items;
     int room = 0;
     forStations(rt, inputs, [&](game::AddMaterialToMachine& s) {
         if (s.AcceptedKind() != kind || s.AcceptedState() != state) return;
@@ -123,14 +125,16 @@ int machineRoom(Runtime& rt, DirtyItems kind, IsDirty state) {
 }
 
 int machineInputItems(Runtime& rt) {
-    std::vector<game::AddMaterialToMachine*> inputs;
+    ReadingList<game::AddMaterialToMachine*> inputs_;
+    auto& inputs = inputs_.items;
     int n = 0;
     forStations(rt, inputs, [&](game::AddMaterialToMachine& s) { n += int(s.StationMaterials()->size()); });
     return n;
 }
 
 bool deskTakes(Runtime& rt, DirtyItems kind, IsDirty state) {
-    std::vector<game::AddMaterialToDesk*> desks;
+    ReadingList<game::AddMaterialToDesk*> desks_;
+    auto& desks = desks_.items;
     activeComponents(rt, desks);
     for (game::AddMaterialToDesk* d : desks)
         if (d->AcceptedKind() == kind && d->AcceptedState() == state && triggerZone(d->object()).valid) return true;

@@ -56,6 +56,11 @@ int balance(Runtime& rt);
 
 // Every active, enabled component of type T in the scene, in scene order: the first T on each
 // active object, when that one is active and enabled.
+// A list for one reading of the scene: it borrows a kept buffer and gives it back when it
+// goes, so the autoplayer reads the scene every frame without the heap.
+template <class T>
+using ReadingList = detail::SpareVector<T>;
+
 template <class T>
 void activeComponents(Runtime& rt, std::vector<T*>& out) {
     out.clear();

@@ -12,7 +12,8 @@ constexpr float kBase = 45, kPerItem = 4, kFullStack = 25, kStarving = 15;
 }  // namespace
 
 std::optional<Proposal> UnloadAtMachineTask::propose(const View& view) {
-    std::vector<game::AddMaterialToMachine*> inputs;
+    ReadingList<game::AddMaterialToMachine*> inputs_;
+    auto& inputs = inputs_.items;
     activeComponents(view.rt, inputs);
     const bool full = freeSlots(view.player) == 0;
     std::optional<Proposal> best;
@@ -26,7 +27,7 @@ std::optional<Proposal> UnloadAtMachineTask::propose(const View& view) {
         auto* machine = dynamic_cast<game::MachineController*>(input->_machineController.get());
         if (input->StationMaterials()->empty() && (!machine || !machine->isMachineWorking)) priority += kStarving;
         SceneObject* named = input->object().parent() ? input->object().parent() : &input->object();
-        offerZone(best, view, zone, priority, "unloading at " + named->name(), true);
+        offerZone(best, view, zone, priority, GoalLabel("unloading at ", named->name()), true);
     }
     return best;
 }

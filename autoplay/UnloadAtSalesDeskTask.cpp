@@ -10,7 +10,8 @@ constexpr float kBase = 45, kPerItem = 4, kFullStack = 25, kEmptyDesk = 10;
 }  // namespace
 
 std::optional<Proposal> UnloadAtSalesDeskTask::propose(const View& view) {
-    std::vector<game::AddMaterialToDesk*> desks;
+    ReadingList<game::AddMaterialToDesk*> desks_;
+    auto& desks = desks_.items;
     activeComponents(view.rt, desks);
     const bool full = freeSlots(view.player) == 0;
     std::optional<Proposal> best;
@@ -25,7 +26,7 @@ std::optional<Proposal> UnloadAtSalesDeskTask::propose(const View& view) {
         SceneObject* o = &desk->object();
         while (o->parent() && o->parent()->parent()) o = o->parent();  // the desk, not its drop-off
         if (o->parent()) o = o->parent();
-        offerZone(best, view, zone, priority, "unloading at " + o->name(), true);
+        offerZone(best, view, zone, priority, GoalLabel("unloading at ", o->name()), true);
     }
     return best;
 }

@@ -42,8 +42,10 @@ Routine AddMaterialBase::PlayerDroppingMaterialsToTheMachine(Ref<PlayerStackCont
 
 Routine AddMaterialBase::Unload(Ref<Component> carrier, bool byPlayer) {
     if (!_stackSystem) _stackSystem = object().getComponent<StackSystem>();
-    // The carried list as it stood on entering, top first.
-    std::vector<Ref<SceneObject>> copy;
+    // The carried list as it stood on entering, top first (in a kept buffer, given back when
+    // the unloading ends).
+    detail::SpareVector<Ref<SceneObject>> kept;
+    std::vector<Ref<SceneObject>>& copy = kept.items;
     if (byPlayer) {
         if (auto* p = dynamic_cast<PlayerStackController*>(carrier.get())) copy = p->stackedMaterials;
     } else if (auto* w = dynamic_cast<IWorkerStack*>(carrier.get())) {

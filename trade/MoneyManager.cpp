@@ -94,7 +94,10 @@ bool MoneyManager::onPile(const SceneObject* note) const {
 }
 
 Routine MoneyManager::MoneyCollecting(Ref<SceneObject> player) {
-    std::vector<Ref<SceneObject>> snapshot = moneyList;
+    // The pile as it stood, in a kept buffer given back when the collecting ends.
+    detail::SpareVector<Ref<SceneObject>> kept(moneyList.size());
+    std::vector<Ref<SceneObject>>& snapshot = kept.items;
+    snapshot = moneyList;
     line = 0;
     column = 0;
     if (SceneObject* m = spawnPosition.get()) m->setPosition(origPoisitonOfSpawnPoint);

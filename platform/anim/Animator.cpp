@@ -48,6 +48,7 @@ Animator::~Animator() {
     detail::SpareVectors<uint32_t>::give(behaviourStart_);
     detail::SpareVectors<Ref<SceneObject>>::give(bindings_);
     detail::SpareVectors<Ref<Component>>::give(receivers_);
+    detail::SpareVectors<EulerWrite>::give(eulerWrites_);
 }
 
 void Animator::describe(TypeBuilder<Animator>& t) {
@@ -220,6 +221,7 @@ void Animator::start(const Compiled& g) {
     detail::SpareVectors<std::unique_ptr<StateBehaviour>>::reserve(behaviours_, named);
     detail::SpareVectors<uint32_t>::reserve(behaviourStart_, g.states.size() + 1);
     detail::SpareVectors<Ref<SceneObject>>::reserve(bindings_, g.bindingPaths.size());
+    detail::SpareVectors<EulerWrite>::reserve(eulerWrites_, g.bindingPaths.size());
     for (const CompiledState& s : g.states) {
         behaviourStart_.push_back(uint32_t(behaviours_.size()));
         for (const std::string& name : s.behaviours) {
