@@ -4,6 +4,7 @@
 //   render_demo out.png [--frames N]   draw N frames (default 8), save the last, exit
 //   render_demo                        interactive: arrows / A D orbit, Escape quits
 //   --window WxH                       window size; the portrait view is letterboxed in it
+//   --aa auto|msaa|edge|off            edge smoothing (RendererConfig::antiAliasing)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -175,11 +176,19 @@ int main(int argc, char** argv) {
     const char* out = nullptr;
     int frames = 8;
     int windowW = demo::kWidth, windowH = demo::kHeight;
+    RendererConfig config;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &windowW, &windowH);
+        else if (std::strcmp(argv[i], "--aa") == 0 && i + 1 < argc) {
+            const std::string mode = argv[++i];
+            config.antiAliasing = mode == "msaa"   ? AntiAliasing::Multisample
+                                  : mode == "edge" ? AntiAliasing::EdgeFilter
+                                  : mode == "off"  ? AntiAliasing::Off
+                                                   : AntiAliasing::Auto;
+        }
         else
             out = argv[i];
     }
@@ -197,12 +206,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     Renderer renderer;
-    if (!renderer.init(window)) {
+    if (!renderer.init(window, config)) {
         std::fprintf(stderr, "render_demo: %s\n", renderer.lastError().c_str());
         return 3;
     }
-    std::printf("render_demo: video driver %s, %s, msaa %d\n", window.videoDriver().c_str(),
-                renderer.deviceInfo().c_str(), renderer.msaaSamples());
+    const AntiAliasing aa = renderer.antiAliasing();
+    std::printf("render_demo: video driver %s, %s, msaa %d, smoothing %s\n", window.videoDriver().c_str(),
+                renderer.deviceInfo().c_str(), renderer.msaaSamples(),
+                aa == AntiAliasing::Multisample ? "msaa" : aa == AntiAliasing::EdgeFilter ? "edge" : "off");
 
     Scene scene;
     scene.floorTiles = makeChecker(renderer, rgb(250, 240, 226), rgb(244, 230, 212), 2);

@@ -141,4 +141,76 @@ TEST(RenderDemo, ScreenshotShowsSceneTextAndPanels) {
     std::filesystem::remove(log);
 }
 
+// The demo's screenshot with the given smoothing ("off", "edge"), or empty without a display.
+Image demoShot(const std::string& mode, int display, std::string& log) {
+    const std::filesystem::path dir = ::testing::TempDir();
+    const std::string out = (dir / ("render_demo_" + mode + ".png")).string();
+    log = (dir / ("render_demo_" + mode + ".log")).string();
+    std::filesystem::remove(out);
+    const std::string xvfb = findProgram("xvfb-run");
+    if (xvfb.empty()) return {};
+    run("ASAN_OPTIONS=detect_leaks=0 '" + xvfb + "' -a -n " + std::to_string(display) +
+        " -s '-screen 0 1280x1024x24' '" + SF_RENDER_DEMO_PATH + "' '" + out + "' --frames 2 --aa " + mode + " >'" +
+        log + "' 2>&1");
+    Image img;
+    if (!loadImage(out, img)) return {};
+    std::filesystem::remove(out);
+    return img;
+}
+
+bool logSays(const std::string& log, const std::string& words) {
+    FILE* f = std::fopen(log.c_str(), "r");
+    if (!f) return false;
+    char line[512];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::string(line).find(words) != std::string::npos;
+    std::fclose(f);
+    return found;
+}
+
+// The edge filter softens the 3D view's edges and nothing else: flat colour stays as it is,
+// the picture does not move, and the interface drawn after it is untouched.
+TEST(RenderDemo, EdgeFilterSmoothsTheSceneAndLeavesTheInterface) {
+    std::string offLog, edgeLog;
+    const Image off = demoShot("off", 330, offLog);
+    const Image edge = demoShot("edge", 331, edgeLog);
+    if (off.rgba.empty() && edge.rgba.empty()) GTEST_SKIP() << "no virtual display";
+    ASSERT_FALSE(off.rgba.empty()) << offLog;
+    ASSERT_FALSE(edge.rgba.empty()) << edgeLog;
+    EXPECT_TRUE(logSays(offLog, "smoothing off"));
+    EXPECT_TRUE(logSays(edgeLog, "smoothing edge"));
+    ASSERT_EQ(off.width, edge.width);
+    ASSERT_EQ(off.height, edge.height);
+
+    auto inside = [](const Rect& r, int x, int y) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        return fx >= r.x && fx < r.x + r.w && fy >= r.y && fy < r.y + r.h;
+    };
+    const Rect panelInside{demo::kTopPanel.x + 24, demo::kTopPanel.y + 10, demo::kTopPanel.w - 48, demo::kTopPanel.h - 20};
+    const Rect buttonInside{demo::kButton.x + 30, demo::kButton.y + 8, demo::kButton.w - 60, demo::kButton.h - 16};
+    int changed = 0, far = 0, uiChanged = 0, total = 0;
+    double sum = 0;
+    for (int y = 0; y < off.height; ++y)
+        for (int x = 0; x < off.width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * off.width + x) * 4;
+            int d = 0;
+            for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(off.rgba[i + k]) - int(edge.rgba[i + k])));
+            // Inside the opaque panels, clear of their rounded corners (which blend over
+            // the scene and so show its smoothing).
+            if (inside(panelInside, x, y) || inside(buttonInside, x, y)) {
+                uiChanged += d > 0;
+                continue;
+            }
+            ++total;
+            sum += d;
+            changed += d > 2;
+            far += d > 96;
+        }
+    EXPECT_EQ(uiChanged, 0) << "the interface is drawn after the filter";
+    EXPECT_GT(changed, total / 500) << "edges are softened";
+    EXPECT_LT(changed, total / 4) << "flat colour stays as it is";
+    EXPECT_LT(sum / total, 3.0) << "a shifted or discoloured picture differs everywhere";
+    EXPECT_LT(far, total / 200) << "nothing turns into another colour";
+}
+
 }  // namespace
