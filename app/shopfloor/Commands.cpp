@@ -75,9 +75,10 @@ int runSim(const std::vector<std::string>& args) {
 }
 
 int runValidate(const std::vector<std::string>& args) {
-    std::string dir = defaultContentDir();
+    std::string dir = defaultContentDir(), overlay;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--content" && i + 1 < args.size()) dir = args[++i];
+        else if (args[i] == "--overlay" && i + 1 < args.size()) overlay = args[++i];
         else {
             std::fprintf(stderr, "unknown option %s\n", args[i].c_str());
             return 2;
@@ -86,6 +87,7 @@ int runValidate(const std::vector<std::string>& args) {
     installGame();
     registerAllTypes();
     ContentLibrary lib(dir);
+    if (!overlay.empty()) lib.setOverlayDir(overlay);
     Runtime scratch;
     ShopChecks checks;
     try {
@@ -98,7 +100,7 @@ int runValidate(const std::vector<std::string>& args) {
     }
     checks.finish();
     std::vector<std::string> faults = checks.faults();
-    for (const std::string& f : soundFaults(dir, lib.scenes())) faults.push_back(f);
+    for (const std::string& f : soundFaults(lib)) faults.push_back(f);
     for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
     if (!faults.empty()) return 2;
     std::printf("content OK: %d scenes in %s\n", lib.sceneCount(), dir.c_str());

@@ -39,18 +39,31 @@ void collect(const json& object, const std::string& pointer, std::vector<Named>&
 
 }  // namespace
 
-std::vector<std::string> soundFaults(const std::string& contentDir, const std::vector<std::string>& scenes) {
+std::vector<std::string> soundFaults(const ContentLibrary& lib) {
+    namespace fs = std::filesystem;
     std::vector<std::string> faults;
-    std::vector<std::string> required(game::Sounds::All.begin(), game::Sounds::All.end());
-    validateSounds(contentDir, required, faults);
+    auto stems = [](const std::string& dir) {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(fs::path(dir) / "sounds", ec), end; !ec && it != end; it.increment(ec))
+            names.insert(it->path().stem().string());
+        return names;
+    };
+    std::set<std::string> present = stems(lib.contentDir());
+    std::vector<std::string> required;
+    if (lib.overlayDir().empty()) {
+        required.assign(game::Sounds::All.begin(), game::Sounds::All.end());
+    } else {
+        const std::set<std::string> over = stems(lib.overlayDir());
+        validateSounds(lib.overlayDir(), {}, faults);  // damaged files of the overlay's own
+        for (const char* n : game::Sounds::All)
+            if (!over.count(n)) required.push_back(n);
+        present.insert(over.begin(), over.end());
+    }
+    validateSounds(lib.contentDir(), required, faults);
 
-    std::set<std::string> present;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(std::filesystem::path(contentDir) / "sounds", ec), end;
-         !ec && it != end; it.increment(ec))
-        present.insert(it->path().stem().string());
-    for (const std::string& scene : scenes) {
-        std::ifstream in(std::filesystem::path(contentDir) / scene);
+    for (const std::string& scene : lib.scenes()) {
+        std::ifstream in(lib.filePath(scene));
         json j = json::parse(in, nullptr, false);  // the scene itself was checked before
         if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) continue;
         std::vector<Named> named;

@@ -1,7 +1,7 @@
 // shopfloor: the game's one executable.
 //   shopfloor play [options]       the game in a window (headless simulation without a display)
 //   shopfloor sim [options]        headless run, as fast as the machine allows
-//   shopfloor validate [--content DIR]
+//   shopfloor validate [--content DIR] [--overlay DIR]
 //   shopfloor format [--check] [--content DIR]
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +24,7 @@ void usage(std::FILE* to) {
                  "            --skip-to T --record FILE --watch; opens a window when a display is present\n"
                  "            (there --seconds S quits after S, --dump writes the state at the end\n"
                  "            and --dump-at is refused)\n"
-                 "  validate  --content DIR: checks every file reachable from the build list\n"
+                 "  validate  --content DIR --overlay DIR: checks every file reachable from the build list\n"
                  "  format    [--check] [--content DIR]: rewrites content files in the one layout\n");
 }
 

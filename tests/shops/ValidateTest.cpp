@@ -16,9 +16,10 @@ struct Result {
     std::vector<std::string> lines;  // stderr
 };
 
-Result validate(const std::string& contentDir, const sf::test::TempDir& out) {
+Result validate(const std::string& contentDir, const sf::test::TempDir& out, const std::string& overlay = "") {
     const std::string cmd = std::string(std::getenv("SF_BINARY_DIR")) + "/app/shopfloor/shopfloor validate --content " +
-                            contentDir + " >" + out.at("out.txt") + " 2>" + out.at("err.txt");
+                            contentDir + (overlay.empty() ? "" : " --overlay " + overlay) + " >" + out.at("out.txt") +
+                            " 2>" + out.at("err.txt");
     Result r;
     int rc = std::system(cmd.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -32,6 +33,27 @@ TEST(Validate, TheShippedContentHasNoFault) {
     Result r = validate(std::string(std::getenv("SF_SOURCE_DIR")) + "/content", out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines, std::vector<std::string>{});
+}
+
+// An overlay is checked as a run reads it: its build list and scenes first, the shipped
+// files under it, sounds from both.
+TEST(Validate, AnOverlayIsCheckedOverTheShippedContent) {
+    const std::string shipped = std::string(std::getenv("SF_SOURCE_DIR")) + "/content";
+    sf::test::TempDir overlay;
+    overlay.write("build.json", R"({"scenes": ["scenes/boot.json", "scenes/extra.json"]})");
+    overlay.write("scenes/extra.json", R"({"objects": [
+      {"name": "Ring", "components": [{"type": "SoundEffect", "sound": "sale"}]},
+      {"name": "Hum", "components": [{"type": "SoundEffect", "sound": "nosuch"}]}]})");
+    sf::test::TempDir out;
+    Result r = validate(shipped, out, overlay.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.lines, std::vector<std::string>{"scenes/extra.json: /objects/1/components/0/sound: no sound \"nosuch\" under sounds/"});
+
+    overlay.write("scenes/extra.json", R"({"objects": [{"name": "Ring", "components": [{"type": "SoundEffect", "sound": "sale"}]}]})");
+    r = validate(shipped, out, overlay.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.lines, std::vector<std::string>{});
+    EXPECT_NE(out.read("out.txt").find("content OK: 2 scenes"), std::string::npos) << out.read("out.txt");
 }
 
 TEST(Validate, DesignerFaultsAreOneLineEach) {
