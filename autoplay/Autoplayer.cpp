@@ -126,6 +126,7 @@ void offerZone(std::optional<Proposal>& best, const View& view, const Zone& zone
 }
 
 Autoplayer::Autoplayer(Runtime& rt) : rt_(rt) {
+    samples_.reserve(128);  // two hours of one a minute before the list grows in play
     using game::Events;
     subscriptions_[0] = Events::ProductBought.subscribe([this](game::ProductRecieveDesk*) { ++itemsBought_; });
     subscriptions_[1] = Events::ProductSelled.subscribe([this](game::ProductSellDesk*) { ++productsSold_; });

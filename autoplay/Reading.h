@@ -58,8 +58,12 @@ int balance(Runtime& rt);
 // active object, when that one is active and enabled.
 // A list for one reading of the scene: it borrows a kept buffer and gives it back when it
 // goes, so the autoplayer reads the scene every frame without the heap.
+// It asks for room for 64, so that it is handed a reading list's buffer rather than a
+// scene object's short one.
 template <class T>
-using ReadingList = detail::SpareVector<T>;
+struct ReadingList : detail::SpareVector<T> {
+    ReadingList() : detail::SpareVector<T>(64) {}
+};
 
 template <class T>
 void activeComponents(Runtime& rt, std::vector<T*>& out) {

@@ -80,6 +80,7 @@ SceneObject* Runtime::newObject(std::string name, SceneObject* parent, bool temp
     owned_.push_back(std::move(obj));
     if (parent) {
         o->parent_ = parent;
+        detail::SpareVectors<SceneObject*>::reserve(parent->children_, parent->children_.size() + 1);
         parent->children_.push_back(o);
     }
     return o;

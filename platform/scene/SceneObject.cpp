@@ -97,6 +97,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     }
     parent_ = newParent;
     if (parent_) {
+        detail::SpareVectors<SceneObject*>::reserve(parent_->children_, parent_->children_.size() + 1);
         parent_->children_.push_back(this);
         inScene_ = false;
     } else if (!isTemplate_) {

@@ -30,6 +30,7 @@ void poolFree(void* block, std::size_t size) noexcept;
 }  // namespace sf::detail
 
 #include <bit>
+#include <iterator>
 #include <vector>
 
 namespace sf::detail {
@@ -48,8 +49,8 @@ public:
         bucket(floorLog2(v.capacity())).push_back(std::move(v));
         v = std::vector<T>();
     }
-    // An empty v gets room for at least n: a kept buffer when there is one, else a new one of
-    // the next power of two (so that it is kept where a later ask for n finds it).
+    // v gets room for at least n, keeping what it holds: a kept buffer when there is one, else
+    // a new one of the next power of two (so that it is kept where a later ask for n finds it).
     static void reserve(std::vector<T>& v, std::size_t n) {
         if (n == 0 || v.capacity() >= n) return;
         const std::size_t need = std::bit_ceil(n);
@@ -58,6 +59,7 @@ public:
             if (l.empty()) continue;
             std::vector<T> spare = std::move(l.back());
             l.pop_back();
+            spare.assign(std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
             give(v);
             v = std::move(spare);
             return;

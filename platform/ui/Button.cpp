@@ -24,10 +24,20 @@ void Button::onDeactivated() {
     if (Image* img = target()) img->setTint({1, 1, 1, 1});
 }
 
-int Button::addListener(std::function<void()> fn, std::string label) {
+int Button::addListener(std::function<void()> fn, std::string_view label) {
     int id = nextListenerId_++;
-    listeners_.push_back({id, std::move(fn), std::move(label)});
+    std::string text;
+    if (!spareLabels_.empty()) {
+        text = std::move(spareLabels_.back());
+        spareLabels_.pop_back();
+    }
+    text.assign(label);
+    listeners_.push_back({id, std::move(fn), std::move(text)});
     return id;
+}
+
+void Button::keepLabel(Listener& l) {
+    if (l.label.capacity() > 15) spareLabels_.push_back(std::move(l.label));
 }
 
 std::string Button::dumpState() const {
@@ -45,8 +55,12 @@ std::string Button::dumpState() const {
 bool Button::removeListener(int id) {
     for (size_t i = 0; i < listeners_.size(); ++i) {
         if (listeners_[i].id != id || !listeners_[i].fn) continue;
-        if (invoking_) listeners_[i].fn = nullptr;
-        else listeners_.erase(listeners_.begin() + ptrdiff_t(i));
+        if (invoking_) {
+            listeners_[i].fn = nullptr;
+        } else {
+            keepLabel(listeners_[i]);
+            listeners_.erase(listeners_.begin() + ptrdiff_t(i));
+        }
         return true;
     }
     return false;
@@ -56,6 +70,7 @@ void Button::removeAllRuntimeListeners() {
     if (invoking_) {
         for (Listener& l : listeners_) l.fn = nullptr;
     } else {
+        for (Listener& l : listeners_) keepLabel(l);
         listeners_.clear();
     }
 }
@@ -65,6 +80,8 @@ size_t Button::runtimeListenerCount() const {
 }
 
 void Button::compactListeners() {
+    for (Listener& l : listeners_)
+        if (!l.fn) keepLabel(l);
     listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.fn; }),
                      listeners_.end());
 }

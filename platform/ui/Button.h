@@ -11,6 +11,7 @@
 // element behind, but goes on to an ancestor that takes presses (a scroll view still scrolls).
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -36,7 +37,7 @@ public:
     // once (a removed listener is not called later in that click); one added during a click
     // is first called on the next click.
     // `label` names the handler in the state dump ("MachineUpgradeUIOpener.BuyUpgradeSpeed").
-    int addListener(std::function<void()> fn, std::string label = {});
+    int addListener(std::function<void()> fn, std::string_view label = {});
     bool removeListener(int id);
     // Drops every listener added by code; the designer-wired onClick calls stay.
     void removeAllRuntimeListeners();
@@ -71,7 +72,12 @@ private:
     Image* target() const;
     void compactListeners();
 
+    void keepLabel(Listener& l);
+
     std::vector<Listener> listeners_;
+    // Labels of removed listeners, kept with their buffers for the next ones: a station adds
+    // its listeners each time the player steps on it.
+    std::vector<std::string> spareLabels_;
     int nextListenerId_ = 1;
     int invoking_ = 0;
     bool pressed_ = false;
