@@ -314,9 +314,11 @@ private:
 
 template <class T, class Out>
 void Runtime::activeComponentsOf(std::vector<Out*>& out) const {
-    for (const std::vector<Component*>& list : activeByType_)
-        if (!list.empty() && detail::isKind<T>(*list.front()))
+    for (size_t id = 0; id < activeByType_.size(); ++id) {
+        const std::vector<Component*>& list = activeByType_[id];
+        if (!list.empty() && detail::isKindOfType<T>(uint32_t(id), *list.front()))
             for (Component* c : list) out.push_back(detail::asKind<T>(c));
+    }
 }
 
 template <class T>

@@ -147,13 +147,24 @@ namespace detail {
 // an array by the type's id: a miss costs a load and a compare instead of a walk of the class
 // hierarchy with name compares. The array grows only when a type is met for the first time.
 template <class T>
-bool isKind(const Component& c) {
-    static std::vector<signed char> known;  // by type id: 0 not asked yet, 1 no, 2 yes
-    const uint32_t id = c.type().id;
+inline std::vector<signed char> kindTable;  // by type id: 0 not asked yet, 1 no, 2 yes
+template <class T>
+[[gnu::noinline]] bool learnKind(uint32_t id, const Component& c) {
+    std::vector<signed char>& known = kindTable<T>;
     if (id >= known.size()) known.resize(id + 1, 0);
-    signed char& k = known[id];
-    if (!k) k = dynamic_cast<const T*>(&c) ? 2 : 1;
-    return k == 2;
+    known[id] = dynamic_cast<const T*>(&c) ? 2 : 1;
+    return known[id] == 2;
+}
+// The same for a component known to be of the type numbered `id`.
+template <class T>
+inline bool isKindOfType(uint32_t id, const Component& c) {
+    const std::vector<signed char>& known = kindTable<T>;
+    if (id < known.size() && known[id]) return known[id] == 2;
+    return learnKind<T>(id, c);
+}
+template <class T>
+inline bool isKind(const Component& c) {
+    return isKindOfType<T>(c.type().id, c);
 }
 // c as a T, once isKind<T>(c) holds.
 template <class T>
