@@ -47,6 +47,7 @@ private:
     static constexpr size_t kMax = 63;
     void append(std::string_view part) {
         const size_t n = std::min(part.size(), kMax - size_);
+        if (n == 0) return;  // an empty view may hold no pointer, which memcpy may not take
         std::memcpy(text_ + size_, part.data(), n);
         size_ += n;
         text_[size_] = '\0';
