@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/PrefKeys.h"
@@ -57,7 +59,15 @@ TEST(ShopScreenshots, EachShopAtTheStartAndAfterFiveMinutesOfAutoplay) {
                                     " --screenshot-at " + std::to_string(s.at) + " " + out + " --quit-after " +
                                     std::to_string(s.at + 0.05) + " > " + dir + "/" + tag + ".log 2>&1";
             const int rc = std::system(cmd.c_str());
-            if (!std::filesystem::exists(out)) GTEST_SKIP() << "no window could be opened here (" << rc << ")";
+            if (!std::filesystem::exists(out)) {
+                // Only a machine without a window is a reason to skip; a run that ended otherwise fails.
+                std::ifstream in(dir + "/" + tag + ".log");
+                const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (log.find("cannot open the window") != std::string::npos ||
+                    log.find("cannot start the renderer") != std::string::npos || log.find("no display") != std::string::npos)
+                    GTEST_SKIP() << "no window could be opened here (" << rc << ")";
+                FAIL() << tag << ": no picture (" << rc << "):\n" << log;
+            }
             EXPECT_EQ(rc, 0);
             sf::render::Image img;
             ASSERT_TRUE(sf::render::loadImage(out, img));
