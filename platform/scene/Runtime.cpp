@@ -334,7 +334,10 @@ void Runtime::destroy(Component* c) {
 }
 
 void Runtime::destroyImmediate(SceneObject* obj) {
-    if (!obj) return;
+    // An object whose subtree is already being freed (an onDestroyed hook destroying a
+    // neighbour in the same tree at once) goes with that tree; freeing it here as well would
+    // leave the tree's walk holding a freed object.
+    if (!obj || obj->freeing_) return;
     obj->destroyPending_ = true;
     freeObject(obj);
 }
@@ -351,6 +354,7 @@ void Runtime::freeObject(SceneObject* o) {
     auto collect = [this](auto& self, SceneObject* s) -> void {
         freeScratch_.push_back(s);
         s->destroyPending_ = true;
+        s->freeing_ = true;
         for (SceneObject* c : s->children_) self(self, c);
     };
     collect(collect, o);

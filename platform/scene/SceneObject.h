@@ -125,6 +125,7 @@ private:
     bool isTemplate_ = false;
     bool persistent_ = false;
     bool destroyPending_ = false;
+    bool freeing_ = false;  // its subtree is being freed: a further destroyImmediate is a no-op
     bool inScene_ = false;
     size_t ownedIndex_ = 0;
     Vec3 localPosition_;
