@@ -24,7 +24,8 @@ void poolFree(void* block, std::size_t size) noexcept;
     }                                                                                            \
     static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); } \
     static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {       \
-        ::operator delete(p, size, a);                                                           \
+        (void)size;                                                                              \
+        ::operator delete(p, a);                                                                 \
     }
 
 }  // namespace sf::detail
