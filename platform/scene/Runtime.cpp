@@ -114,8 +114,7 @@ void Runtime::attachRoot(SceneObject* o) {
 
 void Runtime::detachRoot(SceneObject* o) {
     o->inScene_ = false;
-    auto it = std::find(roots_.begin(), roots_.end(), o);
-    if (it != roots_.end()) roots_.erase(it);
+    roots_.erase(o);
 }
 
 size_t Runtime::objectCount() const { return owned_.size(); }
@@ -144,7 +143,8 @@ Component* Runtime::findFirst(const TypeInfo& type) const {
 }
 
 void Runtime::forEachObject(const std::function<void(SceneObject&)>& fn) const {
-    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    std::vector<SceneObject*> stack(roots_.begin(), roots_.end());
+    std::reverse(stack.begin(), stack.end());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
@@ -243,12 +243,14 @@ bool Runtime::inSceneOrder(const SceneObject& a, const SceneObject& b) const {
         x = x->parent_;
         y = y->parent_;
     }
-    const std::vector<SceneObject*>& siblings = x->parent_ ? x->parent_->children_ : roots_;
-    for (const SceneObject* s : siblings) {
-        if (s == x) return true;
-        if (s == y) return false;
-    }
-    return false;
+    auto firstOf = [x, y](const auto& siblings) {
+        for (const SceneObject* s : siblings) {
+            if (s == x) return true;
+            if (s == y) return false;
+        }
+        return false;
+    };
+    return x->parent_ ? firstOf(x->parent_->children_) : firstOf(roots_);
 }
 
 void Runtime::listHook(Component& c, Hook h) {

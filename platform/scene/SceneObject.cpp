@@ -119,13 +119,21 @@ SceneObject* SceneObject::child(int index) const {
 }
 
 int SceneObject::siblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : runtime_->roots_;
+    if (!parent_) return std::max(0, runtime_->roots_.indexOf(this));
+    const auto& list = parent_->children_;
     auto it = std::find(list.begin(), list.end(), this);
     return it == list.end() ? 0 : int(it - list.begin());
 }
 
 void SceneObject::setSiblingIndex(int index) {
-    auto& list = parent_ ? parent_->children_ : runtime_->roots_;
+    if (!parent_) {
+        RootList& roots = runtime_->roots_;
+        if (roots.indexOf(this) < 0) return;
+        roots.erase(this);
+        roots.insert(size_t(std::clamp(index, 0, int(roots.size()))), this);
+        return;
+    }
+    auto& list = parent_->children_;
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end()) return;
     list.erase(it);
@@ -153,15 +161,21 @@ PathSegment PathSegment::parse(std::string_view part) {
     return {part.substr(0, open), index};
 }
 
-SceneObject* PathSegment::pick(const std::vector<SceneObject*>& siblings) const {
+namespace {
+template <class List>
+SceneObject* pickAmong(const PathSegment& part, const List& siblings) {
     int seen = 0;
     for (SceneObject* c : siblings) {
-        if (c->name() != name || c->destroyPending()) continue;
-        if (index < 0 || seen == index) return c;
+        if (c->name() != part.name || c->destroyPending()) continue;
+        if (part.index < 0 || seen == part.index) return c;
         ++seen;
     }
     return nullptr;
 }
+}  // namespace
+
+SceneObject* PathSegment::pick(const std::vector<SceneObject*>& siblings) const { return pickAmong(*this, siblings); }
+SceneObject* PathSegment::pick(const RootList& roots) const { return pickAmong(*this, roots); }
 
 SceneObject* SceneObject::find(std::string_view path) const {
     const SceneObject* cur = this;
@@ -184,14 +198,19 @@ bool SceneObject::isChildOf(const SceneObject* ancestor) const {
 }
 
 std::string SceneObject::segment() const {
-    const std::vector<SceneObject*>* siblings = parent_ ? &parent_->children_ : inScene_ ? &runtime_->roots() : nullptr;
-    if (!siblings) return name_;
+    if (!parent_ && !inScene_) return name_;
     int index = -1, count = 0;
-    for (const SceneObject* s : *siblings) {
-        if (s->name_ != name_ || s->destroyPending_) continue;
-        if (s == this) index = count;
-        ++count;
-    }
+    auto countNamesakes = [&](const auto& siblings) {
+        for (const SceneObject* s : siblings) {
+            if (s->name_ != name_ || s->destroyPending_) continue;
+            if (s == this) index = count;
+            ++count;
+        }
+    };
+    if (parent_)
+        countNamesakes(parent_->children_);
+    else
+        countNamesakes(runtime_->roots());
     if (count < 2 || index < 0) return name_;
     return name_ + "[" + std::to_string(index) + "]";
 }

@@ -9,6 +9,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/RootList.h"
 #include "platform/scene/StoragePool.h"
 #include "platform/scene/TypeInfo.h"
 
@@ -27,6 +28,7 @@ struct PathSegment {
     static PathSegment parse(std::string_view part);
     // The object this part names among `siblings` (destroyed ones skipped), or nullptr.
     SceneObject* pick(const std::vector<SceneObject*>& siblings) const;
+    SceneObject* pick(const RootList& roots) const;
 };
 
 class SceneObject final : public Object {
@@ -114,6 +116,7 @@ public:
 
 private:
     friend class Runtime;
+    friend class RootList;
     SceneObject(Runtime& rt, std::string name);
     void refreshActive(bool parentActive);
 
@@ -128,6 +131,7 @@ private:
     bool freeing_ = false;  // its subtree is being freed: a further destroyImmediate is a no-op
     bool inScene_ = false;
     size_t ownedIndex_ = 0;
+    uint32_t rootSlot_ = 0;  // its place in the runtime's root list while it is a root
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();

@@ -80,7 +80,7 @@ TEST_F(Walk, SpeedFollowsTheStickAndTheBoughtBonus) {
             EXPECT_LT(d.z, 0);
         }
         rt.input().stickOverride = false;
-        for (SceneObject* r : std::vector<SceneObject*>(rt.roots())) rt.destroy(r);
+        for (SceneObject* r : std::vector<SceneObject*>(rt.roots().begin(), rt.roots().end())) rt.destroy(r);
         frames(1);
     }
 }

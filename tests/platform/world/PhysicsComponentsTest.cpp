@@ -114,7 +114,7 @@ TEST_F(PhysicsFixture, WalkerTakenOutInsideTriggerGivesOneLeave) {
         TearDown();
         physics.reset();
         // Fresh scene per case: the fixture's objects live in rt, so destroy them first.
-        for (SceneObject* r : std::vector<SceneObject*>(rt.roots())) rt.destroyImmediate(r);
+        for (SceneObject* r : std::vector<SceneObject*>(rt.roots().begin(), rt.roots().end())) rt.destroyImmediate(r);
         SetUp();
         walkTo(0);
         for (int i = 0; i < 3; ++i) rt.frame(kDt);
