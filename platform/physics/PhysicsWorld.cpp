@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/ConvexOverlap.h"
@@ -13,6 +14,13 @@ using detail::Body;
 using detail::toBt;
 
 namespace {
+
+// Bit for bit, so that a pose that compares equal also gives the same transform (and a NaN
+// pose the same one again).
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // Broadphase groups; the queries filter on Body flags, the groups only keep Bullet's own
 // default filtering out of the way.
@@ -94,6 +102,7 @@ Body& PhysicsWorld::Impl::allocate() {
     }
     body->alive = true;
     body->dirty = false;
+    body->queued = false;
     body->isCharacter = false;
     body->character = {};
     ++liveCount;
@@ -122,10 +131,19 @@ void PhysicsWorld::Impl::syncTransform(Body& body) {
 
 void PhysicsWorld::Impl::markDirty(Body& body) {
     syncTransform(body);
-    if (body.inWorld && !body.dirty) {
-        body.dirty = true;
+    if (!body.inWorld) return;
+    body.dirty = true;
+    if (!body.queued) {
+        body.queued = true;
         dirtySlots.push_back(body.index);
     }
+}
+
+void PhysicsWorld::Impl::markUnmoved(Body& body) {
+    // Static bodies that hold still are left alone by updateBounds anyway.
+    if (!body.inWorld || body.queued || body.desc.kind != ColliderKind::Moving) return;
+    body.queued = true;
+    dirtySlots.push_back(body.index);
 }
 
 void PhysicsWorld::Impl::updateBounds(Body& body, bool force) {
@@ -150,8 +168,15 @@ void PhysicsWorld::Impl::updateBounds(Body& body, bool force) {
 void PhysicsWorld::Impl::flushDirty() {
     for (std::uint32_t index : dirtySlots) {
         Body& body = *bodies[index];
-        if (body.dirty && body.inWorld) updateBounds(body);
+        if (body.queued && body.inWorld) {
+            if (body.dirty)
+                updateBounds(body);
+            else if (body.desc.kind == ColliderKind::Moving)
+                // What updateBounds does for bounds inside the fat ones, without computing them.
+                broadphase.setAabb(body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
+        }
         body.dirty = false;
+        body.queued = false;
     }
     dirtySlots.clear();
 }
@@ -170,6 +195,7 @@ void PhysicsWorld::Impl::removeFromWorld(Body& body) {
     world.removeCollisionObject(&body.object);
     body.inWorld = false;
     body.dirty = false;  // a stale entry in dirtySlots is skipped by flushDirty
+    body.queued = false;
 }
 
 void PhysicsWorld::Impl::rejoin(Body& body) {
@@ -250,6 +276,11 @@ bool PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
     bool rescale = false;
     for (int i = 0; i < 3; ++i)
         rescale = rescale || std::fabs(pose.scale[i] - was[i]) > 1e-5f * std::max(1.0f, std::fabs(was[i]));
+    // Most bodies hold still most steps; the same bits give the same transform and bounds.
+    if (!rescale && sameBits(pose.position, body->desc.pose.position) && sameBits(pose.rotation, body->desc.pose.rotation)) {
+        impl_->markUnmoved(*body);
+        return true;
+    }
     body->desc.pose = pose;
     if (rescale)
         impl_->rebuildShape(*body);
@@ -262,6 +293,10 @@ bool PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
 bool PhysicsWorld::setPosition(ColliderId id, Vec3 position) {
     Body* body = impl_->find(id);
     if (!body) return false;
+    if (sameBits(position, body->desc.pose.position)) {
+        impl_->markUnmoved(*body);
+        return true;
+    }
     body->desc.pose.position = position;
     impl_->markDirty(*body);
     return true;

@@ -33,6 +33,7 @@ struct Body {
     bool alive = false;
     bool inWorld = false;  // alive and enabled
     bool dirty = false;    // pose changed since the broadphase last saw it
+    bool queued = false;   // in dirtySlots (changed, or a Moving body told again where it is)
     bool isCharacter = false;
     CharacterState character;
 
@@ -71,6 +72,9 @@ struct PhysicsWorld::Impl {
     void rebuildShape(detail::Body& body);
     void syncTransform(detail::Body& body);
     void markDirty(detail::Body& body);
+    // A pose set to what the body already has: no transform or bounds work, but a Moving
+    // body still gets its broadphase call at the flush, in the order it was asked for.
+    void markUnmoved(detail::Body& body);
     // Recomputes the tight bounds; tells the broadphase only when they leave the fat ones.
     void updateBounds(detail::Body& body, bool force = false);
     void flushDirty();

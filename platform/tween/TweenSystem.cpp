@@ -355,7 +355,7 @@ uint32_t TweenSystem::createRecord(TweenKind kind, const Object* owner, float du
 void TweenSystem::link(uint32_t s) {
     TweenRecord& r = rec(s);
     if (r.owner.empty()) return;
-    uint32_t i = r.owner.index();
+    const uint32_t i = ownerSlot(r.owner.index());
     if (i >= byOwner_.size()) byOwner_.resize(std::max<size_t>(i + 1, byOwner_.size() * 2), 0);
     r.prevOwned = 0;
     r.nextOwned = byOwner_[i];
@@ -366,7 +366,7 @@ void TweenSystem::link(uint32_t s) {
 void TweenSystem::unlink(uint32_t s) {
     TweenRecord& r = rec(s);
     if (r.owner.empty()) return;
-    uint32_t i = r.owner.index();
+    const uint32_t i = ownerSlot(r.owner.index());
     if (r.prevOwned) rec(r.prevOwned).nextOwned = r.nextOwned;
     else if (i < byOwner_.size() && byOwner_[i] == s) byOwner_[i] = r.nextOwned;
     if (r.nextOwned) rec(r.nextOwned).prevOwned = r.prevOwned;
@@ -485,11 +485,20 @@ void TweenSystem::tweens(float dt) {
 }
 
 void TweenSystem::objectDestroyed(SceneObject& obj) {
+    // A slot's chain may hold owners of other slot tables under the same slot number; only
+    // this owner's go. Killing unlinks (children too), so the walk starts again after each.
     auto killOwned = [this](uint32_t index) {
-        while (index < byOwner_.size() && byOwner_[index] != 0) {
-            uint32_t s = byOwner_[index];
-            if (rec(s).dead) unlink(s);  // cannot happen (killing unlinks); never spin on it
-            else markDead(s);
+        const uint32_t i = ownerSlot(index);
+        if (i >= byOwner_.size()) return;
+        for (bool again = true; again;) {
+            again = false;
+            for (uint32_t s = byOwner_[i]; s; s = rec(s).nextOwned) {
+                if (rec(s).owner.index() != index) continue;
+                if (rec(s).dead) unlink(s);  // cannot happen (killing unlinks); never spin on it
+                else markDead(s);
+                again = true;
+                break;
+            }
         }
     };
     killOwned(obj.handleIndex());
@@ -497,7 +506,7 @@ void TweenSystem::objectDestroyed(SceneObject& obj) {
 }
 
 int TweenSystem::killTweensOf(const Object& owner, bool complete) {
-    uint32_t i = owner.handleIndex();
+    const uint32_t i = ownerSlot(owner.handleIndex());
     if (i >= byOwner_.size()) return 0;
     // Completing calls back into game code, which may start tweens on the same owner: take
     // the list as it stands first.

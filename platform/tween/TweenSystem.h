@@ -79,7 +79,10 @@ private:
 
     Runtime* runtime_;
     std::vector<detail::ActiveTween> active_;  // top-level records in start order; dead ones until swept
-    std::vector<uint32_t> byOwner_;   // owner handle index -> first record owned (0: none)
+    // Owner's slot number (its handle index without the slot table's number in the top bits,
+    // which would make this list tens of megabytes) -> first record owned (0: none).
+    static uint32_t ownerSlot(uint32_t handleIndex) { return handleIndex & detail::kHandleSlotMask; }
+    std::vector<uint32_t> byOwner_;
     size_t liveCount_ = 0;
     size_t staleEntries_ = 0;         // entries of active_ that a sweep will drop
     std::vector<std::pair<uint32_t, uint32_t>> scratch_;  // slot, serial

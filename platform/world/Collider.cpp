@@ -1,5 +1,7 @@
 #include "platform/world/Collider.h"
 
+#include <cstring>
+
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Runtime.h"
 #include "platform/world/PhysicsSystem.h"
@@ -13,9 +15,48 @@ void Collider::onDeactivated() {
     if (system_) system_->detach(*this);
 }
 
+namespace {
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+bool Collider::chainUnchanged() const {
+    int n = 0;
+    for (const SceneObject* o = &object(); o; o = o->parent(), ++n) {
+        if (n >= chainLength_) return false;
+        const ChainLink& l = chain_[n];
+        if (!sameBits(l.position, o->localPosition()) || !sameBits(l.rotation, o->localRotation()) ||
+            !sameBits(l.scale, o->localScale()))
+            return false;
+    }
+    return n == chainLength_;
+}
+
+void Collider::rememberChain(const physics::Pose& pose) {
+    int n = 0;
+    for (const SceneObject* o = &object(); o; o = o->parent(), ++n) {
+        if (n == kChainDepth) {
+            chainLength_ = 0;
+            return;
+        }
+        chain_[n] = {o->localPosition(), o->localRotation(), o->localScale()};
+    }
+    chainLength_ = n;
+    syncedPose_ = pose;
+}
+
 void Collider::syncPose(physics::PhysicsWorld& world) {
+    // The same pose again still tells the world that the body holds still.
+    if (chainUnchanged()) {
+        world.setPose(id_, syncedPose_);
+        return;
+    }
     const SceneObject& o = object();
-    world.setPose(id_, physics::Pose{o.position(), o.rotation(), o.lossyScale()});
+    const physics::Pose pose{o.position(), o.rotation(), o.lossyScale()};
+    world.setPose(id_, pose);
+    rememberChain(pose);
 }
 
 physics::ColliderId ShapeCollider::createBody(physics::PhysicsWorld& world, std::uint64_t userValue) {

@@ -34,6 +34,20 @@ protected:
 
 private:
     friend class PhysicsSystem;
+    // The local poses up the parent chain (the object's first) that the last synced world pose
+    // was made from. While none of them has changed, neither has the world pose, and the step
+    // skips working it out again.
+    struct ChainLink {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    static constexpr int kChainDepth = 6;
+    bool chainUnchanged() const;
+    void rememberChain(const physics::Pose& pose);
+    ChainLink chain_[kChainDepth];
+    int chainLength_ = 0;  // 0: nothing remembered (a new body, or a deeper chain)
+    physics::Pose syncedPose_;
 };
 
 // Box, sphere and capsule colliders share these designer fields.
