@@ -35,10 +35,31 @@ Quat Quat::angleAxis(float degrees, Vec3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
 }
 
+namespace {
+// Sine and cosine of half the angle, as angleAxis takes them. A zero angle's are exactly its
+// own zero and one, so a turn about one axis (most animated ones) costs one sine and cosine.
+void halfTurn(float degrees, float& s, float& c) {
+    float h = degrees * kDegToRad * 0.5f;
+    if (h == 0) {
+        s = h;
+        c = 1;
+    } else {
+        s = std::sin(h);
+        c = std::cos(h);
+    }
+}
+}  // namespace
+
 Quat Quat::euler(Vec3 d) {
-    Quat qx = angleAxis(d.x, Vec3::right());
-    Quat qy = angleAxis(d.y, Vec3::up());
-    Quat qz = angleAxis(d.z, Vec3::forward());
+    // angleAxis about each unit axis, written out (a unit axis normalises to itself): the
+    // same operations on the same values, so the same bits as composing angleAxis calls.
+    float sx, cx, sy, cy, sz, cz;
+    halfTurn(d.x, sx, cx);
+    halfTurn(d.y, sy, cy);
+    halfTurn(d.z, sz, cz);
+    Quat qx{sx, 0.f * sx, 0.f * sx, cx};
+    Quat qy{0.f * sy, sy, 0.f * sy, cy};
+    Quat qz{0.f * sz, 0.f * sz, sz, cz};
     return (qy * qx * qz).normalized();
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/Math.h"
 #include "tests/support/MathExpect.h"
@@ -26,6 +27,20 @@ TEST(Rotation, EulerAnglesAreAppliedZThenXThenY) {
     const Vec3 v{0.3f, -1.2f, 2.0f};
     expectNear(Quat::euler(e) * v,
                Quat::euler({0, e.y, 0}) * (Quat::euler({e.x, 0, 0}) * (Quat::euler({0, 0, e.z}) * v)));
+}
+
+// Poses that animation and saves compare bit for bit rely on euler giving exactly the
+// composition of the three axis turns, zero angles (of either sign) included.
+TEST(Rotation, EulerIsExactlyTheComposedAxisTurns) {
+    const Vec3 table[] = {{0, 0, 0}, {32, 0, 0}, {-26.5f, 0, 0}, {0, -0.0f, 0}, {-0.0f, 0, -0.0f}, {0, 90, 0},
+                          {0, 0, -45}, {30, 40, 50}, {-179.9f, 359, 720}, {1e-6f, -1e-6f, 0}, {12.25f, -0.0f, 3}};
+    for (const Vec3& e : table) {
+        const Quat composed =
+            (Quat::angleAxis(e.y, Vec3::up()) * Quat::angleAxis(e.x, Vec3::right()) * Quat::angleAxis(e.z, Vec3::forward()))
+                .normalized();
+        const Quat q = Quat::euler(e);
+        EXPECT_EQ(std::memcmp(&q, &composed, sizeof q), 0) << e.x << " " << e.y << " " << e.z;
+    }
 }
 
 TEST(Rotation, EulerAnglesRoundTrip) {
