@@ -19,6 +19,15 @@ constexpr float kMaxStep = 0.1f;  // seconds per update
 constexpr float kSettleDistance = 0.5f;
 constexpr float kMinStoppingDistance = 0.01f;
 constexpr float kPlacementHalfExtents[3] = {2.f, 2.f, 2.f};
+// Below this speed (squared, units^2/s^2) an agent without a move request is at rest: Detour
+// zeroes such a velocity itself.
+constexpr float kRestSpeedSq = 1e-8f;
+// How far the collision pass can carry an agent in a step beyond its own motion.
+constexpr float kPushReach = 0.1f;
+// An agent on its way re-checks whether it can see past its next corner at this interval
+// (seconds) instead of every step (a ray cast along the path each time): meanwhile it follows
+// its corridor's own corners, for a fifth of a second's walk at most.
+constexpr float kShortcutInterval = 0.2f;
 
 struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -40,8 +49,14 @@ bool validParams(const AgentParams& p, float maxRadius) {
            p.stoppingDistance >= 0 && p.angularSpeed >= 0;
 }
 
+// What every agent on its way does in a step: turns anticipated, neighbours kept apart, the
+// path's polygons re-straightened every half second. Obstacle avoidance and the visibility
+// shortcut are set per step (Crowd::Impl::prepareStep).
+constexpr unsigned char kSteeringFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
+
 // Obstacle avoidance samples candidate velocities against the neighbours and the walls: the
-// bulk of a crowd update. Only an agent on its way needs it. One at rest (no destination, or
+// bulk of a crowd update. Only an agent on its way needs it; it also keeps it off the walls
+// (without, walkers hug the doorway's edges and meet there). One at rest (no destination, or
 // arrived) or settling onto its spot (within kSettleDistance of it, which in a queue is where
 // it stands pressed against the customer ahead, often for good) wants little velocity of its
 // own: walkers go round it, and the crowd's collision pass still pushes it aside when one
@@ -58,7 +73,7 @@ dtCrowdAgentParams toDetour(const AgentParams& p, bool avoiding) {
     d.collisionQueryRange = p.radius * 12.f;
     d.pathOptimizationRange = p.radius * 30.f;
     d.separationWeight = 2.f;
-    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    d.updateFlags = kSteeringFlags | DT_CROWD_OPTIMIZE_VIS;
     if (avoiding) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     d.obstacleAvoidanceType = 0;
     d.queryFilterType = 0;
@@ -91,7 +106,15 @@ struct Crowd::Impl {
         Vec3 requested;  // target as the game gave it
         Vec3 resolved;   // target projected onto the mesh
         dtPolyRef resolvedRef = 0;
-        bool avoiding = false;  // obstacle avoidance on in the Detour agent's parameters
+        bool avoiding = false;  // on its way: obstacle avoidance on
+        float shortcutDue = 0;  // seconds until the next visibility shortcut
+    };
+    // One agent as the step planning sees it.
+    struct Body {
+        float x, z, radius;
+        float reach;       // how far it may get this step (0 for one at rest)
+        int slot;
+        bool awake;        // takes part in the step (at first: all but those at rest)
     };
 
     explicit Impl(const NavMesh& m) : mesh(m) {}
@@ -104,6 +127,9 @@ struct Crowd::Impl {
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;  // stack, lowest index on top
     int count = 0;
+    std::uint32_t slotsInUse = 0;   // every live slot's index is below this
+    std::vector<Body> bodies;       // kept buffers of prepareStep, one entry per agent
+    std::vector<int> sittingOut;    // Detour indices of agents left out of the current step
 
     Slot* find(AgentId id) {
         const std::uint32_t index = id.value & kSlotMask;
@@ -144,6 +170,7 @@ struct Crowd::Impl {
     void requestMove(Slot& s) {
         const float pos[3] = {s.resolved.x, s.resolved.y, s.resolved.z};
         crowd->requestMoveTarget(s.dtIndex, s.resolvedRef, pos);
+        s.shortcutDue = 0;
         setGoal(s, Goal::Moving);
     }
 
@@ -152,12 +179,8 @@ struct Crowd::Impl {
         s.goal = g;
         setAvoiding(s, g == Goal::Moving);
     }
-    void setAvoiding(Slot& s, bool avoiding) {
-        if (s.avoiding == avoiding) return;
-        s.avoiding = avoiding;
-        const dtCrowdAgentParams dp = toDetour(s.params, avoiding);
-        crowd->updateAgentParameters(s.dtIndex, &dp);
-    }
+    // prepareStep sets it in the Detour agent.
+    void setAvoiding(Slot& s, bool avoiding) { s.avoiding = avoiding; }
 
     float remaining(const Slot& s) const {
         if (s.goal == Goal::None || s.goal == Goal::Unresolved) return 0.f;
@@ -175,6 +198,76 @@ struct Crowd::Impl {
         // Beyond the look-ahead corners, or past the end of a partial path: straight line.
         if (!(a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END) || a->partial) d += distance(prev, s.resolved);
         return d;
+    }
+
+    // Decides who takes part in the coming Detour step and what each one's steering does.
+    //
+    // An agent at rest that nothing can reach this step sits it out (Detour skips agents that
+    // are not walking): it would not move, and its boundary, neighbour and surface queries
+    // would all answer what they did last time. It stays on the proximity grid, so walkers
+    // still see it and go round it. One that a mover (or an agent pushed by one) could touch
+    // by the end of the step takes part, so the collision pass pushes it aside as before.
+    //
+    // The visibility shortcut runs only when due and when there is a corner to cut (with the
+    // destination as its only corner the path is already a straight line).
+    void prepareStep(float dt) {
+        bodies.clear();
+        sittingOut.clear();
+        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+            const Slot& s = slots[i];
+            if (s.dtIndex < 0) continue;
+            const dtCrowdAgent* a = agent(s);
+            if (a->state != DT_CROWDAGENT_STATE_WALKING) continue;
+            const float speedSq = a->vel[0] * a->vel[0] + a->vel[1] * a->vel[1] + a->vel[2] * a->vel[2];
+            const bool resting =
+                s.goal != Goal::Moving && a->targetState == DT_CROWDAGENT_TARGET_NONE && speedSq < kRestSpeedSq;
+            bodies.push_back({a->npos[0], a->npos[2], a->params.radius, resting ? 0.f : a->params.maxSpeed * dt,
+                              static_cast<int>(i), !resting});
+        }
+        // Wake the resting agents that something awake may touch, until none is left to wake.
+        for (bool woke = true; woke;) {
+            woke = false;
+            for (Body& b : bodies) {
+                if (b.awake) continue;
+                for (const Body& o : bodies) {
+                    if (&o == &b) continue;
+                    const float reach = b.radius + o.radius + (o.awake ? o.reach + kPushReach : 0.f);
+                    const float dx = b.x - o.x, dz = b.z - o.z;
+                    if (dx * dx + dz * dz <= reach * reach) {
+                        b.awake = woke = true;
+                        break;
+                    }
+                }
+            }
+        }
+        for (const Body& b : bodies) {
+            Slot& s = slots[static_cast<size_t>(b.slot)];
+            dtCrowdAgent* a = crowd->getEditableAgent(s.dtIndex);
+            if (!b.awake) {
+                a->state = DT_CROWDAGENT_STATE_INVALID;
+                sittingOut.push_back(s.dtIndex);
+                continue;
+            }
+            unsigned char flags = kSteeringFlags;
+            if (s.avoiding) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            if (s.goal == Goal::Moving) {
+                // A path still being planned may arrive in this step: straighten it at once.
+                const bool following = a->targetState == DT_CROWDAGENT_TARGET_VALID;
+                if (s.shortcutDue > 0) {
+                    s.shortcutDue -= dt;
+                } else if (!following || a->ncorners >= 2) {
+                    flags |= DT_CROWD_OPTIMIZE_VIS;
+                    if (following) s.shortcutDue = kShortcutInterval - dt;
+                }
+            }
+            a->params.updateFlags = flags;
+        }
+    }
+
+    // Agents left out of the step walk again: every other call sees them as they were.
+    void finishStep() {
+        for (int index : sittingOut) crowd->getEditableAgent(index)->state = DT_CROWDAGENT_STATE_WALKING;
+        sittingOut.clear();
     }
 
     // Moves every agent onto the NavMesh's latest build, see Crowd.h.
@@ -240,6 +333,8 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     m.slots.resize(static_cast<size_t>(m.capacity));
     m.freeSlots.reserve(m.slots.size());
     for (int i = m.capacity - 1; i >= 0; --i) m.freeSlots.push_back(static_cast<std::uint32_t>(i));
+    m.bodies.reserve(m.slots.size());
+    m.sittingOut.reserve(m.slots.size());
     m.data = mesh.impl_->data;
     m.crowd = m.makeCrowd(*m.data);
 }
@@ -258,6 +353,7 @@ AgentId Crowd::addAgent(Vec3 position, const AgentParams& params, float yawDegre
     if (index < 0) return {};
     const std::uint32_t slotIndex = m.freeSlots.back();
     m.freeSlots.pop_back();
+    m.slotsInUse = std::max(m.slotsInUse, slotIndex + 1);
     Impl::Slot& s = m.slots[slotIndex];
     s.dtIndex = index;
     s.params = params;
@@ -353,9 +449,12 @@ void Crowd::update(float dt) {
     m.sync();
     if (!m.crowd || !(dt > 0)) return;
     dt = std::min(dt, kMaxStep);
+    m.prepareStep(dt);
     m.crowd->update(dt, nullptr);
+    m.finishStep();
 
-    for (Impl::Slot& s : m.slots) {
+    for (std::uint32_t i = 0; i < m.slotsInUse; ++i) {
+        Impl::Slot& s = m.slots[i];
         if (s.dtIndex < 0) continue;
         const dtCrowdAgent* a = m.agent(s);
 

@@ -313,6 +313,30 @@ TEST(Crowd, AWalkerGoesRoundAnAgentAtRest) {
     EXPECT_LT(distanceXZ(crowd.position(resting), spot), 0.3f);
 }
 
+// Agents at rest do not move by themselves, but bodies still never pass through them: two
+// idlers dropped onto one spot spread apart, and a walker sent onto an idler's spot stops
+// short of it.
+TEST(Crowd, AgentsAtRestArePushedAsideRatherThanWalkedThrough) {
+    NavMesh mesh;
+    mesh.addWalkable(slab(0, 0, 20, 10));
+    Crowd crowd(buildOrDie(mesh));
+    const float touching = 2 * AgentParams{}.radius;
+
+    const AgentId first = crowd.addAgent({0, 0, -3});
+    const AgentId second = crowd.addAgent({0.1f, 0, -3});
+    for (int step = 0; step < 60; ++step) crowd.update(kDt);
+    EXPECT_GT(distanceXZ(crowd.position(first), crowd.position(second)), touching * 0.9f);
+
+    const Vec3 spot{0, 0, 2};
+    const AgentId idler = crowd.addAgent(spot);
+    const AgentId walker = crowd.addAgent({-6, 0, 2});
+    for (int step = 0; step < 5 * 60; ++step) {
+        crowd.setDestination(walker, spot);
+        crowd.update(kDt);
+    }
+    EXPECT_GT(distanceXZ(crowd.position(walker), crowd.position(idler)), touching * 0.9f);
+}
+
 // A line forming at places one unit apart, as customers queue at a desk. Neighbours this
 // close keep each other a little short of their places (separation), so the line settles
 // rather than arrives: each stands still near its own place, none pushed into another, none
