@@ -28,6 +28,8 @@ constexpr float kPushReach = 0.1f;
 // (seconds) instead of every step (a ray cast along the path each time): meanwhile it follows
 // its corridor's own corners, for a fifth of a second's walk at most.
 constexpr float kShortcutInterval = 0.2f;
+// Detour crowd slots made at first (a shop has a dozen or two agents); see Impl::crowdSize.
+constexpr int kFirstCrowdSize = 32;
 
 struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -108,13 +110,25 @@ struct Crowd::Impl {
         dtPolyRef resolvedRef = 0;
         bool avoiding = false;  // on its way: obstacle avoidance on
         float shortcutDue = 0;  // seconds until the next visibility shortcut
+        // On its way, but held where it is (pressed against the agent ahead in a line, its pull
+        // to its spot and its neighbours' push in balance): its last step left its position,
+        // velocity (zero) and path exactly as they were.
+        bool stuck = false;
     };
     // One agent as the step planning sees it.
     struct Body {
-        float x, z, radius;
-        float reach;       // how far it may get this step (0 for one at rest)
+        float x, y, z, radius;
+        float reach;  // how far it may get this step: 0 for one that may sit it out
+        // For one that may sit the step out: how far beyond a mover's radius and reach it looks
+        // (its own radius at rest, what its steering looks at when stuck).
+        float senses;
         int slot;
-        bool awake;        // takes part in the step (at first: all but those at rest)
+        bool awake;             // takes part in the step (at first: all but those at rest or stuck)
+        bool stillBefore;       // no velocity before the step
+        bool pathWorked;        // its path may be straightened in this step
+        int pathCount;          // its corridor before the step
+        dtPolyRef firstPoly, lastPoly;
+        float topologyTime;
     };
 
     explicit Impl(const NavMesh& m) : mesh(m) {}
@@ -122,6 +136,9 @@ struct Crowd::Impl {
     const NavMesh& mesh;
     CrowdSettings settings;
     int capacity = 0;
+    // Slots of the Detour crowd: its update walks every one of them, so it is made for the
+    // agents there are and doubled (up to `capacity`) when it is full.
+    int crowdSize = 0;
     std::shared_ptr<const DetourNavData> data;  // outlives `crowd`, which points into it
     CrowdPtr crowd;
     std::vector<Slot> slots;
@@ -140,9 +157,9 @@ struct Crowd::Impl {
     const Slot* find(AgentId id) const { return const_cast<Impl*>(this)->find(id); }
     const dtCrowdAgent* agent(const Slot& s) const { return crowd->getAgent(s.dtIndex); }
 
-    CrowdPtr makeCrowd(const DetourNavData& d) const {
+    CrowdPtr makeCrowd(const DetourNavData& d, int size) const {
         CrowdPtr c(dtAllocCrowd());
-        if (!c || !c->init(capacity, settings.maxAgentRadius, d.mesh)) return nullptr;
+        if (!c || !c->init(size, settings.maxAgentRadius, d.mesh)) return nullptr;
         dtQueryFilter* filter = c->getEditableFilter(0);
         filter->setIncludeFlags(kWalkFlag);
         filter->setExcludeFlags(0);
@@ -177,6 +194,7 @@ struct Crowd::Impl {
     // Agents on their way and agents at rest steer differently (see toDetour).
     void setGoal(Slot& s, Goal g) {
         s.goal = g;
+        s.stuck = false;
         setAvoiding(s, g == Goal::Moving);
     }
     // prepareStep sets it in the Detour agent.
@@ -207,6 +225,10 @@ struct Crowd::Impl {
     // would all answer what they did last time. It stays on the proximity grid, so walkers
     // still see it and go round it. One that a mover (or an agent pushed by one) could touch
     // by the end of the step takes part, so the collision pass pushes it aside as before.
+    // A stuck agent (see Slot) sits out likewise while nothing awake can come within what its
+    // steering looks at (its collision query range): with the same inputs its step would
+    // again leave it as it is. Then it does no path upkeep either (corners, surface moves,
+    // validity checks, the half-second re-straightening).
     //
     // The visibility shortcut runs only when due and when there is a corner to cut (with the
     // destination as its only corner the path is already a straight line).
@@ -221,8 +243,13 @@ struct Crowd::Impl {
             const float speedSq = a->vel[0] * a->vel[0] + a->vel[1] * a->vel[1] + a->vel[2] * a->vel[2];
             const bool resting =
                 s.goal != Goal::Moving && a->targetState == DT_CROWDAGENT_TARGET_NONE && speedSq < kRestSpeedSq;
-            bodies.push_back({a->npos[0], a->npos[2], a->params.radius, resting ? 0.f : a->params.maxSpeed * dt,
-                              static_cast<int>(i), !resting});
+            const bool stuck = s.stuck && s.goal == Goal::Moving && a->targetState == DT_CROWDAGENT_TARGET_VALID;
+            const bool mayRest = resting || stuck;
+            bodies.push_back({a->npos[0], a->npos[1], a->npos[2], a->params.radius,
+                              mayRest ? 0.f : a->params.maxSpeed * dt,
+                              stuck ? a->params.collisionQueryRange : a->params.radius, static_cast<int>(i), !mayRest,
+                              speedSq == 0.f, false, a->corridor.getPathCount(), a->corridor.getFirstPoly(),
+                              a->corridor.getLastPoly(), a->topologyOptTime});
         }
         // Wake the resting agents that something awake may touch, until none is left to wake.
         for (bool woke = true; woke;) {
@@ -231,7 +258,7 @@ struct Crowd::Impl {
                 if (b.awake) continue;
                 for (const Body& o : bodies) {
                     if (&o == &b) continue;
-                    const float reach = b.radius + o.radius + (o.awake ? o.reach + kPushReach : 0.f);
+                    const float reach = o.awake ? b.senses + o.radius + o.reach + kPushReach : b.radius + o.radius;
                     const float dx = b.x - o.x, dz = b.z - o.z;
                     if (dx * dx + dz * dz <= reach * reach) {
                         b.awake = woke = true;
@@ -240,7 +267,7 @@ struct Crowd::Impl {
                 }
             }
         }
-        for (const Body& b : bodies) {
+        for (Body& b : bodies) {
             Slot& s = slots[static_cast<size_t>(b.slot)];
             dtCrowdAgent* a = crowd->getEditableAgent(s.dtIndex);
             if (!b.awake) {
@@ -257,6 +284,7 @@ struct Crowd::Impl {
                     s.shortcutDue -= dt;
                 } else if (!following || a->ncorners >= 2) {
                     flags |= DT_CROWD_OPTIMIZE_VIS;
+                    b.pathWorked = true;
                     if (following) s.shortcutDue = kShortcutInterval - dt;
                 }
             }
@@ -264,18 +292,42 @@ struct Crowd::Impl {
         }
     }
 
-    // Agents left out of the step walk again: every other call sees them as they were.
+    // Agents left out of the step walk again: every other call sees them as they were. Those
+    // that took part and came out of it exactly as they went in are stuck.
     void finishStep() {
         for (int index : sittingOut) crowd->getEditableAgent(index)->state = DT_CROWDAGENT_STATE_WALKING;
         sittingOut.clear();
+        for (const Body& b : bodies) {
+            if (!b.awake) continue;
+            Slot& s = slots[static_cast<size_t>(b.slot)];
+            const dtCrowdAgent* a = agent(s);
+            s.stuck = s.goal == Goal::Moving && a->targetState == DT_CROWDAGENT_TARGET_VALID && b.stillBefore &&
+                      !b.pathWorked && a->vel[0] == 0.f && a->vel[1] == 0.f && a->vel[2] == 0.f &&
+                      a->npos[0] == b.x && a->npos[1] == b.y && a->npos[2] == b.z &&
+                      a->corridor.getPathCount() == b.pathCount && a->corridor.getFirstPoly() == b.firstPoly &&
+                      a->corridor.getLastPoly() == b.lastPoly && a->topologyOptTime >= b.topologyTime;
+        }
     }
 
     // Moves every agent onto the NavMesh's latest build, see Crowd.h.
     void sync() {
-        const auto& latest = mesh.impl_->data;
-        if (latest == data) return;
-        CrowdPtr fresh = makeCrowd(*latest);
-        if (!fresh) return;  // out of memory: stay on the old mesh and retry next time
+        if (mesh.impl_->data != data) rehome(mesh.impl_->data, crowdSize);
+    }
+
+    // Makes room when the Detour crowd is full: one of twice the size (up to the capacity), on
+    // the same mesh. False if there is no room to grow or no memory.
+    bool grow() {
+        const int size = std::min(capacity, crowdSize * 2);
+        return size > crowdSize && rehome(data, size);
+    }
+
+    // Moves every agent into a new Detour crowd of `size` slots on `latest`, keeping its
+    // position (pushed out to the nearest walkable point if an obstacle now covers it),
+    // velocity, parameters and destination; agents on their way plan their paths anew, which
+    // Detour has for them within the next step or two. False if out of memory (nothing moves).
+    bool rehome(const std::shared_ptr<const DetourNavData>& latest, int size) {
+        CrowdPtr fresh = makeCrowd(*latest, size);
+        if (!fresh) return false;
         for (Slot& s : slots) {
             if (s.dtIndex < 0) continue;
             const dtCrowdAgent* old = agent(s);
@@ -291,12 +343,13 @@ struct Crowd::Impl {
                 break;
             }
             const dtCrowdAgentParams dp = toDetour(s.params, s.avoiding);
-            const int index = fresh->addAgent(pos, &dp);  // cannot fail: same capacity
+            const int index = fresh->addAgent(pos, &dp);  // cannot fail: at least as large
             std::copy(old->vel, old->vel + 3, fresh->getEditableAgent(index)->vel);
             s.dtIndex = index;
         }
-        crowd = std::move(fresh);  // before `data`: the old crowd points into the old mesh
+        crowd = std::move(fresh);  // before `data`: the old crowd may point into the old mesh
         data = latest;
+        crowdSize = size;
         for (Slot& s : slots) {
             if (s.dtIndex < 0 || s.goal == Goal::None) continue;
             const Goal before = s.goal;
@@ -310,6 +363,7 @@ struct Crowd::Impl {
             else
                 requestMove(s);
         }
+        return true;
     }
 
     // Frees a live slot; its id and every earlier one go stale.
@@ -336,7 +390,8 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     m.bodies.reserve(m.slots.size());
     m.sittingOut.reserve(m.slots.size());
     m.data = mesh.impl_->data;
-    m.crowd = m.makeCrowd(*m.data);
+    m.crowdSize = std::min(m.capacity, kFirstCrowdSize);
+    m.crowd = m.makeCrowd(*m.data, m.crowdSize);
 }
 
 Crowd::~Crowd() = default;
@@ -345,6 +400,7 @@ AgentId Crowd::addAgent(Vec3 position, const AgentParams& params, float yawDegre
     Impl& m = *impl_;
     m.sync();
     if (!m.crowd || m.freeSlots.empty() || !validParams(params, m.settings.maxAgentRadius)) return {};
+    if (m.count >= m.crowdSize && !m.grow()) return {};
     dtPolyRef ref;
     float pos[3];
     if (!findNearest(*m.crowd, position, kPlacementHalfExtents, ref, pos)) return {};
@@ -360,6 +416,7 @@ AgentId Crowd::addAgent(Vec3 position, const AgentParams& params, float yawDegre
     s.yaw = wrapYaw(yawDegrees);
     s.goal = Impl::Goal::None;
     s.avoiding = false;
+    s.stuck = false;
     ++m.count;
     return m.makeId(slotIndex);
 }
@@ -379,6 +436,7 @@ bool Crowd::setParams(AgentId id, const AgentParams& params) {
     if (!s || !validParams(params, m.settings.maxAgentRadius)) return false;
     m.sync();
     s->params = params;
+    s->stuck = false;
     const dtCrowdAgentParams dp = toDetour(params, s->avoiding);
     m.crowd->updateAgentParameters(s->dtIndex, &dp);
     return true;

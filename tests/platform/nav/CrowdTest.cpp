@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/nav/NavMesh.h"
 #include "tests/support/AllocationCounter.h"
@@ -221,6 +222,47 @@ TEST(Crowd, StaleAndNullHandlesAreIgnored) {
     EXPECT_FALSE(crowd.destination(d).has_value());
     EXPECT_LT(distanceXZ(crowd.position(d), {0, 0, 3}), 1e-3f);
     EXPECT_EQ(crowd.agentCount(), 3);
+}
+
+// The crowd makes room as agents join, up to its capacity: those already walking carry on along
+// their paths without a jump or a pause, and arrive.
+TEST(Crowd, WalkersCarryOnAsTheCrowdFillsUp) {
+    NavMesh mesh;
+    mesh.addWalkable(slab(0, 0, 40, 40));
+    CrowdSettings settings;
+    settings.maxAgents = 100;
+    Crowd crowd(buildOrDie(mesh), settings);
+    std::vector<AgentId> walkers;
+    // In file, well apart; those joining later stand at the far side.
+    for (int i = 0; i < 30; ++i) walkers.push_back(crowd.addAgent({-10, 0, -18.f + 0.9f * float(i)}));
+    auto target = [](int i) { return Vec3{8, 0, -18.f + 0.9f * float(i)}; };
+    std::vector<Vec3> last(walkers.size());
+    float slowest = 1e9f, widestJump = 0;
+    auto step = [&] {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            crowd.setDestination(walkers[i], target(int(i)));
+            last[i] = crowd.position(walkers[i]);
+        }
+        crowd.update(kDt);
+        float slow = 1e9f;
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            widestJump = std::max(widestJump, distanceXZ(crowd.position(walkers[i]), last[i]));
+            slow = std::min(slow, distanceXZ(crowd.position(walkers[i]), last[i]));
+        }
+        return slow;
+    };
+    for (int i = 0; i < 60; ++i) step();  // all under way
+    for (int i = 0; i < 70; ++i) {
+        ASSERT_TRUE(crowd.addAgent({-18.f + 0.9f * float(i % 40), 0, 19.f - 1.5f * float(i / 40)})) << i;
+        slowest = std::min(slowest, step());
+    }
+    EXPECT_FALSE(crowd.addAgent({0, 0, 0})) << "full";
+    EXPECT_EQ(crowd.agentCount(), 100);
+    EXPECT_GT(slowest, 0.5f * AgentParams{}.maxSpeed * kDt);           // no one paused
+    EXPECT_LT(widestJump, 1.01f * AgentParams{}.maxSpeed * kDt);       // nor jumped
+    for (int i = 0; i < 10 * 60; ++i) step();
+    for (size_t i = 0; i < walkers.size(); ++i)
+        EXPECT_LT(distanceXZ(crowd.position(walkers[i]), target(int(i))), 0.5f) << i;
 }
 
 TEST(Crowd, RefusesInvalidAgents) {
