@@ -1,8 +1,18 @@
 #include "platform/render/MeshBatcher.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sf::render {
+
+float instanceExtent(const MeshInstance& instance) {
+    float longest = 0;
+    for (int c = 0; c < 3; ++c) {
+        const float* m = instance.model + c * 4;
+        longest = std::max(longest, m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    }
+    return std::sqrt(longest);
+}
 
 void MeshBatcher::clear() {
     for (Bucket& b : buckets_) b.items.clear();
@@ -35,14 +45,34 @@ void MeshBatcher::finalize() {
         return buckets_[a].key.code() < buckets_[b].key.code();
     });
     batches_.clear();
+    batchExtent_.clear();
     packed_.clear();
     packed_.reserve(total_);
     for (std::uint32_t i : order_) {
         const Bucket& b = buckets_[i];
         batches_.push_back({b.key, static_cast<std::uint32_t>(packed_.size()),
                             static_cast<std::uint32_t>(b.items.size())});
-        packed_.insert(packed_.end(), b.items.begin(), b.items.end());
+        if (b.key.transparent) {
+            // Blended in call order: what was drawn later stays on top.
+            packed_.insert(packed_.end(), b.items.begin(), b.items.end());
+            batchExtent_.push_back(0);
+            continue;
+        }
+        sizeOrder_.clear();
+        for (std::uint32_t k = 0; k < b.items.size(); ++k) sizeOrder_.emplace_back(instanceExtent(b.items[k]), k);
+        // Ties keep call order, so a frame lays out the same way every time.
+        std::stable_sort(sizeOrder_.begin(), sizeOrder_.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& [extent, k] : sizeOrder_) packed_.push_back(b.items[k]);
+        batchExtent_.push_back(sizeOrder_.back().first);
     }
+    drawOrder_.clear();
+    for (std::uint32_t i = 0; i < batches_.size(); ++i) drawOrder_.push_back(i);
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const bool ta = batches_[a].key.transparent, tb = batches_[b].key.transparent;
+        if (ta != tb) return tb;
+        return !ta && batchExtent_[a] < batchExtent_[b];
+    });
 }
 
 }  // namespace sf::render

@@ -2,9 +2,15 @@
 // Groups a frame's mesh draws by (pass, primitive, texture) so each group becomes one
 // instanced draw call. GL-free: the renderer uploads instances() as one buffer and issues
 // one draw per entry of batches().
+//
+// Opaque draws are laid out small before large, within a batch and across batches
+// (drawOrder()): the floor and the walls come after what stands on them, so the depth test
+// turns away their hidden pixels before they are shaded, which is where a software
+// rasteriser spends most of a frame.
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/render/RenderTypes.h"
@@ -34,6 +40,9 @@ struct BatchKey {
     }
 };
 
+// The longest axis of an instance's model matrix: how large it is, for the draw order.
+float instanceExtent(const MeshInstance& instance);
+
 // The batch a mesh draw goes to: alpha below 0.999 is transparent, and transparent meshes
 // never cast shadows whatever the caller asks.
 constexpr BatchKey meshBatchKey(Primitive primitive, float alpha, TextureId texture, bool castShadows,
@@ -58,6 +67,9 @@ public:
     void finalize();
 
     std::span<const Batch> batches() const { return batches_; }
+    // Indices into batches() in the order the colour pass draws them: opaque batches by their
+    // largest instance, smallest first, then the transparent ones in key order.
+    std::span<const std::uint32_t> drawOrder() const { return drawOrder_; }
     std::span<const MeshInstance> instances() const { return packed_; }
     std::size_t instanceCount() const { return total_; }
 
@@ -72,6 +84,9 @@ private:
     std::uint32_t lastBucket_ = 0;
     std::vector<std::uint32_t> order_;
     std::vector<Batch> batches_;
+    std::vector<std::uint32_t> drawOrder_;
+    std::vector<float> batchExtent_;  // per batch: its largest instance's extent
+    std::vector<std::pair<float, std::uint32_t>> sizeOrder_;  // scratch: (extent, item)
     std::vector<MeshInstance> packed_;
     std::size_t total_ = 0;
 };

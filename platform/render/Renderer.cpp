@@ -750,7 +750,9 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
     glDepthMask(GL_TRUE);
     GLuint boundTexture = 0;
     GLuint boundVao = 0;
-    for (const Batch& b : batcher.batches()) {
+    const auto batches = batcher.batches();
+    for (const std::uint32_t index : batcher.drawOrder()) {
+        const Batch& b = batches[index];
         if (b.key.transparent && !blending) {
             blending = true;
             glEnable(GL_BLEND);

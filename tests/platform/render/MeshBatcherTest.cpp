@@ -117,4 +117,43 @@ TEST(MeshBatcher, ShadowSwitchSplitsOpaqueBatches) {
     EXPECT_TRUE(b.batches()[3].key.transparent);
 }
 
+// Opaque instances go small before large, within a batch and across batches, so a floor
+// drawn first in the scene still comes after what stands on it; transparent ones keep call
+// order, as blending needs.
+TEST(MeshBatcher, OpaqueDrawsGoSmallBeforeLargeTransparentKeepCallOrder) {
+    // tag, and the scale of the three axes (the largest one counts).
+    struct Draw {
+        BatchKey key;
+        float tag;
+        float sx, sy, sz;
+    };
+    const BatchKey box{false, Primitive::Box, 0}, sphere{false, Primitive::Sphere, 0}, glass{true, Primitive::Box, 0};
+    const std::vector<Draw> draws = {
+        {box, 1, 30, 0.2f, 30},  // the floor, first in the scene
+        {box, 2, 1, 2, 1},      {sphere, 3, 0.5f, 0.5f, 0.5f}, {glass, 4, 9, 9, 9}, {box, 5, 0.5f, 0.5f, 3},
+        {box, 6, 2, 1, 1},      {glass, 7, 1, 1, 1},           {sphere, 8, 0.4f, 0.4f, 0.4f}};
+    MeshBatcher b;
+    for (const Draw& d : draws) {
+        MeshInstance m = tagged(d.tag);
+        m.model[0] = d.sx;
+        m.model[5] = d.sy;
+        m.model[10] = d.sz;
+        b.add(d.key, m);
+    }
+    b.finalize();
+
+    // Batch by batch in key order; equal sizes (2 and 6) keep call order.
+    const std::vector<std::vector<float>> expected = {{2, 6, 5, 1}, {8, 3}, {4, 7}};
+    ASSERT_EQ(b.batches().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Batch& batch = b.batches()[i];
+        ASSERT_EQ(batch.count, expected[i].size());
+        for (uint32_t k = 0; k < batch.count; ++k)
+            EXPECT_EQ(b.instances()[batch.first + k].model[12], expected[i][k]) << "batch " << i << " place " << k;
+    }
+    // The spheres' largest is smaller than the floor's batch: they are drawn first.
+    const std::vector<uint32_t> order(b.drawOrder().begin(), b.drawOrder().end());
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 0, 2}));
+}
+
 }  // namespace
