@@ -290,6 +290,13 @@ bool PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
     return true;
 }
 
+bool PhysicsWorld::holdStill(ColliderId id) {
+    Body* body = impl_->find(id);
+    if (!body) return false;
+    impl_->markUnmoved(*body);
+    return true;
+}
+
 bool PhysicsWorld::setPosition(ColliderId id, Vec3 position) {
     Body* body = impl_->find(id);
     if (!body) return false;

@@ -35,6 +35,8 @@ public:
     // allocation). `rotation` must be a unit quaternion. Characters take the position only.
     bool setPose(ColliderId id, const Pose& pose);
     bool setPosition(ColliderId id, Vec3 position);
+    // The pose it has again (what setPose with the same pose does, without comparing it).
+    bool holdStill(ColliderId id);
     bool setShape(ColliderId id, const ColliderShape& shape);
     // Disabled colliders are out of the world: no events, no queries, no blocking.
     bool setEnabled(ColliderId id, bool enabled);

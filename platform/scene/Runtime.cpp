@@ -212,6 +212,10 @@ void Runtime::listActive(Component& c) {
     const uint32_t id = c.type_->id;
     if (id >= activeByType_.size()) activeByType_.resize(id + 1);
     std::vector<Component*>& l = activeByType_[id];
+    if (l.empty()) {
+        auto at = std::lower_bound(listedTypes_.begin(), listedTypes_.end(), id);
+        if (at == listedTypes_.end() || *at != id) listedTypes_.insert(at, id);
+    }
     c.activeSlot_ = int32_t(l.size());
     l.push_back(&c);
 }

@@ -269,6 +269,9 @@ private:
     std::vector<std::unique_ptr<SceneObject>> owned_;  // every object; index kept in ownedIndex
     HookList hooks_[HookCount];
     std::vector<std::vector<Component*>> activeByType_;  // by TypeInfo::id
+    // The ids of the types that have had an active component, ascending: a shop knows some
+    // hundreds of types and has a few dozen in play, so a query by kind walks only these.
+    std::vector<uint32_t> listedTypes_;
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
@@ -315,9 +318,9 @@ private:
 
 template <class T, class Out>
 void Runtime::activeComponentsOf(std::vector<Out*>& out) const {
-    for (size_t id = 0; id < activeByType_.size(); ++id) {
+    for (const uint32_t id : listedTypes_) {
         const std::vector<Component*>& list = activeByType_[id];
-        if (!list.empty() && detail::isKindOfType<T>(uint32_t(id), *list.front()))
+        if (!list.empty() && detail::isKindOfType<T>(id, *list.front()))
             for (Component* c : list) out.push_back(detail::asKind<T>(c));
     }
 }

@@ -32,13 +32,16 @@ SceneObject* ScrollView::viewportObject() const {
     return c->object().parent();
 }
 
-bool ScrollView::measure(CanvasRect& content0, CanvasRect& viewRect) const {
+bool ScrollView::measure(CanvasRect& content0, CanvasRect& viewRect, VerticalLayout** arranged) const {
     RectTransform* c = content.get();
     SceneObject* parent = c ? c->object().parent() : nullptr;
     SceneObject* view = viewportObject();
     if (!parent || !view) return false;
     // Rows added this frame count at once.
-    if (auto* rows = c->getComponent<VerticalLayout>(); rows && rows->enabled()) rows->arrange();
+    if (auto* rows = c->getComponent<VerticalLayout>(); rows && rows->enabled()) {
+        rows->arrange();
+        if (arranged) *arranged = rows;
+    }
     UiPlacement pp;
     if (!placeElement(*parent, pp)) return false;
     if (view == parent) {
@@ -63,13 +66,15 @@ float ScrollView::scrollableHeight() const {
     return std::max(0.f, c0.height() - vp.height());
 }
 
-void ScrollView::applyPosition() {
+VerticalLayout* ScrollView::applyPosition() {
     CanvasRect c0, vp;
-    if (!measure(c0, vp)) return;
+    VerticalLayout* rows = nullptr;
+    if (!measure(c0, vp, &rows)) return rows;
     float scrollable = std::max(0.f, c0.height() - vp.height());
     RectTransform* c = content.get();
     float y = vp.max.y + (1 - normalizedPosition()) * scrollable - c0.max.y;
     c->setAnchoredPosition({c->anchoredPosition().x, y});
+    return rows;
 }
 
 void ScrollView::setNormalizedPosition(float p) {

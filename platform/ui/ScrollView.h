@@ -14,6 +14,7 @@
 namespace sf {
 
 class RectTransform;
+class VerticalLayout;
 
 class ScrollView : public Component, public PointerHandler {
 public:
@@ -52,7 +53,8 @@ public:
     bool scrolling() const { return bool(scroll_) && scrollActive_; }
 
     // Puts the content where the position says (each layout, and after every change).
-    void applyPosition();
+    // The layout of the content's rows it arranged on the way, if any.
+    VerticalLayout* applyPosition();
     // The object whose rect shows the content, or null without content.
     SceneObject* viewportObject() const;
 
@@ -64,7 +66,7 @@ public:
 private:
     // The content's layout rect with anchored y = 0 and the viewport's rect, both in the
     // frame of the content's parent. False without content, a viewport, or a canvas above.
-    bool measure(CanvasRect& content0, CanvasRect& viewport) const;
+    bool measure(CanvasRect& content0, CanvasRect& viewport, VerticalLayout** arranged = nullptr) const;
     float targetPosition(int index, float rowHeight, const Ref<SceneObject>& row, bool& ok) const;
     RoutineHandle startScroll(int index, float rowHeight, Ref<SceneObject> row, float speed);
     Routine scrollRoutine(int index, float rowHeight, Ref<SceneObject> row, float speed);

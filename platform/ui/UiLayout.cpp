@@ -112,7 +112,8 @@ void rootCanvasesInDrawingOrder(Runtime& rt, std::vector<Canvas*>& out) {
         for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
-UiRole uiRoleOf(const TypeInfo& t) {
+namespace {
+UiRole findRole(const TypeInfo& t) {
     static const TypeInfo& rectType = typeOf<RectTransform>();
     static const TypeInfo& imageType = typeOf<Image>();
     static const TypeInfo& labelType = typeOf<TextLabel>();
@@ -132,6 +133,18 @@ UiRole uiRoleOf(const TypeInfo& t) {
     if (t.isA(uiParticleType)) return UiRole::ParticleHost;
     if (t.isA(effectType)) return UiRole::Effect;
     return UiRole::None;
+}
+}  // namespace
+
+UiRole uiRoleOf(const TypeInfo& t) {
+    // A type's bases never change, so its role is worked out once: the pass and the headless
+    // refresh ask it of every component they meet, every frame.
+    static std::vector<signed char> known;  // by type id: role + 1, 0 not asked yet
+    if (t.id < known.size() && known[t.id]) return UiRole(known[t.id] - 1);
+    if (t.id >= known.size()) known.resize(t.id + 1, 0);
+    const UiRole role = findRole(t);
+    known[t.id] = static_cast<signed char>(int(role) + 1);
+    return role;
 }
 
 void UiLayoutPass::run(Runtime& rt, Vec2 screen) {

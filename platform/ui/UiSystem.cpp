@@ -247,9 +247,18 @@ void UiSystem::refreshElements() {
             if (&oa != &ob) return rt_.inSceneOrder(oa, ob);
             return componentIndex(*a.second) < componentIndex(*b.second);
         });
+    // A scroll view arranges the rows of its content before it measures them; when that
+    // content's own layout comes next, nothing has run in between, and arranging it again
+    // would write the same values.
+    const VerticalLayout* justArranged = nullptr;
     for (auto& [canvas, c] : arranged_) {
-        if (uiRoleOf(c->type()) == UiRole::Layout) static_cast<VerticalLayout*>(c)->arrange();
-        else static_cast<ScrollView*>(c)->applyPosition();
+        if (uiRoleOf(c->type()) == UiRole::Layout) {
+            auto* layout = static_cast<VerticalLayout*>(c);
+            if (layout != justArranged) layout->arrange();
+            justArranged = nullptr;
+        } else {
+            justArranged = static_cast<ScrollView*>(c)->applyPosition();
+        }
     }
     candidates_.clear();
     rt_.activeComponentsOf<Slider>(candidates_);

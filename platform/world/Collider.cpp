@@ -34,7 +34,7 @@ bool Collider::chainUnchanged() const {
     return n == chainLength_;
 }
 
-void Collider::rememberChain(const physics::Pose& pose) {
+void Collider::rememberChain() {
     int n = 0;
     for (const SceneObject* o = &object(); o; o = o->parent(), ++n) {
         if (n == kChainDepth) {
@@ -44,19 +44,17 @@ void Collider::rememberChain(const physics::Pose& pose) {
         chain_[n] = {o->localPosition(), o->localRotation(), o->localScale()};
     }
     chainLength_ = n;
-    syncedPose_ = pose;
 }
 
 void Collider::syncPose(physics::PhysicsWorld& world) {
-    // The same pose again still tells the world that the body holds still.
+    // The world still hears that the body holds still.
     if (chainUnchanged()) {
-        world.setPose(id_, syncedPose_);
+        world.holdStill(id_);
         return;
     }
     const SceneObject& o = object();
-    const physics::Pose pose{o.position(), o.rotation(), o.lossyScale()};
-    world.setPose(id_, pose);
-    rememberChain(pose);
+    world.setPose(id_, physics::Pose{o.position(), o.rotation(), o.lossyScale()});
+    rememberChain();
 }
 
 physics::ColliderId ShapeCollider::createBody(physics::PhysicsWorld& world, std::uint64_t userValue) {

@@ -44,10 +44,9 @@ private:
     };
     static constexpr int kChainDepth = 6;
     bool chainUnchanged() const;
-    void rememberChain(const physics::Pose& pose);
+    void rememberChain();
     ChainLink chain_[kChainDepth];
     int chainLength_ = 0;  // 0: nothing remembered (a new body, or a deeper chain)
-    physics::Pose syncedPose_;
 };
 
 // Box, sphere and capsule colliders share these designer fields.
