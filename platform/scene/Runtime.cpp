@@ -214,7 +214,10 @@ void Runtime::listActive(Component& c) {
     std::vector<Component*>& l = activeByType_[id];
     if (l.empty()) {
         auto at = std::lower_bound(listedTypes_.begin(), listedTypes_.end(), id);
-        if (at == listedTypes_.end() || *at != id) listedTypes_.insert(at, id);
+        if (at == listedTypes_.end() || *at != id) {
+            listedTypes_.insert(at, id);
+            ++listedChanges_;
+        }
     }
     c.activeSlot_ = int32_t(l.size());
     l.push_back(&c);

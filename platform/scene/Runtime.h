@@ -272,6 +272,14 @@ private:
     // The ids of the types that have had an active component, ascending: a shop knows some
     // hundreds of types and has a few dozen in play, so a query by kind walks only these.
     std::vector<uint32_t> listedTypes_;
+    uint64_t listedChanges_ = 0;  // insertions into listedTypes_
+    // Per kind asked for: the listed types that are of it, or not known yet (no component to
+    // ask while their list is empty), as of listedChanges_ == seen.
+    template <class T>
+    struct KindTypes {
+        uint64_t seen = ~uint64_t(0);
+        std::vector<uint32_t> ids;
+    };
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
@@ -318,7 +326,19 @@ private:
 
 template <class T, class Out>
 void Runtime::activeComponentsOf(std::vector<Out*>& out) const {
-    for (const uint32_t id : listedTypes_) {
+    KindTypes<T>& kinds = local<KindTypes<T>>();
+    if (kinds.seen != listedChanges_) {
+        kinds.seen = listedChanges_;
+        kinds.ids.clear();
+        const std::vector<signed char>& known = detail::kindTable<T>;
+        for (const uint32_t id : listedTypes_) {
+            const std::vector<Component*>& list = activeByType_[id];
+            const bool maybe = list.empty() ? id >= known.size() || known[id] != 1
+                                            : detail::isKindOfType<T>(id, *list.front());
+            if (maybe) kinds.ids.push_back(id);
+        }
+    }
+    for (const uint32_t id : kinds.ids) {
         const std::vector<Component*>& list = activeByType_[id];
         if (!list.empty() && detail::isKindOfType<T>(id, *list.front()))
             for (Component* c : list) out.push_back(detail::asKind<T>(c));
