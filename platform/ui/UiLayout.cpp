@@ -17,15 +17,25 @@
 
 namespace sf {
 
-Canvas* rootCanvasOf(const SceneObject& obj) {
+Canvas* rootCanvasOf(const SceneObject& obj, bool& destroyPendingBelow) {
     Canvas* root = nullptr;
-    for (const SceneObject* o = &obj; o; o = o->parent())
+    bool pending = false;
+    destroyPendingBelow = false;
+    for (const SceneObject* o = &obj; o; o = o->parent()) {
         for (Component* c : o->components())
             if (detail::isKind<Canvas>(*c) && !c->destroyPending() && c->isActiveAndEnabled()) {
                 root = static_cast<Canvas*>(c);
+                destroyPendingBelow = pending;
                 break;
             }
+        pending = pending || o->destroyPending();
+    }
     return root;
+}
+
+Canvas* rootCanvasOf(const SceneObject& obj) {
+    bool pending;
+    return rootCanvasOf(obj, pending);
 }
 
 Vec2 uiScreenSize(Runtime& rt) {

@@ -40,6 +40,8 @@ struct UiPlacement {
 
 // The outermost active, enabled Canvas on obj or its ancestors; null if there is none.
 Canvas* rootCanvasOf(const SceneObject& obj);
+// The same, and whether obj or an object between it and that canvas's object is being destroyed.
+Canvas* rootCanvasOf(const SceneObject& obj, bool& destroyPendingBelow);
 // The screen size of rt's UiSystem, or kDefaultScreenSize.
 Vec2 uiScreenSize(Runtime& rt);
 

@@ -206,10 +206,9 @@ int passReaches(const Component& c, UiRole role, const std::vector<Canvas*>& roo
     if (c.destroyPending() || !c.enabled() || uiRoleOf(c.type()) != role) return -1;
     const SceneObject& obj = c.object();
     if (!obj.activeInHierarchy()) return -1;
-    Canvas* root = rootCanvasOf(obj);
-    if (!root) return -1;
-    for (const SceneObject* o = &obj; o != &root->object(); o = o->parent())
-        if (o->destroyPending()) return -1;
+    bool pending;
+    Canvas* root = rootCanvasOf(obj, pending);
+    if (!root || pending) return -1;
     for (size_t i = 0; i < roots.size(); ++i)
         if (roots[i] == root) return int(i);
     return -1;
