@@ -1143,16 +1143,21 @@ void Renderer::end() {
     }
 
     // Whole window in the bar colour, then the view (in the off-screen target when
-    // anti-aliasing, else a scissored part of the window).
+    // anti-aliasing, else a scissored part of the window). When the view fills the window
+    // there are no bars, and every one of its pixels is written again below (cleared, or
+    // covered by the filter's or the resolve's copy), so the window is not cleared twice.
     const Viewport& v = d.view;
     const int glY = d.drawableH - (v.y + v.height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, d.drawableW, d.drawableH);
     glDepthMask(GL_TRUE);
-    const Color& bar = d.config.letterboxColor;
-    glClearColor(bar.r, bar.g, bar.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool bars = v.x > 0 || v.y > 0 || v.width < d.drawableW || v.height < d.drawableH;
+    if (bars) {
+        const Color& bar = d.config.letterboxColor;
+        glClearColor(bar.r, bar.g, bar.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     const bool offscreen = d.ensureTarget(v.width, v.height);
     const bool filtered = !offscreen && d.ensureEdgeTarget(v.width, v.height);
     if (offscreen || filtered) {

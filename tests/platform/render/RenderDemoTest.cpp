@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "platform/render/Image.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/demo/DemoLayout.h"
 
 using namespace sf;
@@ -142,7 +143,8 @@ TEST(RenderDemo, ScreenshotShowsSceneTextAndPanels) {
 }
 
 // The demo's screenshot with the given smoothing ("off", "edge"), or empty without a display.
-Image demoShot(const std::string& mode, int display, std::string& log) {
+// `window` ("WxH") sizes the window instead of the view's own size.
+Image demoShot(const std::string& mode, int display, std::string& log, const std::string& window = {}) {
     const std::filesystem::path dir = ::testing::TempDir();
     const std::string out = (dir / ("render_demo_" + mode + ".png")).string();
     log = (dir / ("render_demo_" + mode + ".log")).string();
@@ -150,8 +152,8 @@ Image demoShot(const std::string& mode, int display, std::string& log) {
     const std::string xvfb = findProgram("xvfb-run");
     if (xvfb.empty()) return {};
     run("ASAN_OPTIONS=detect_leaks=0 '" + xvfb + "' -a -n " + std::to_string(display) +
-        " -s '-screen 0 1280x1024x24' '" + SF_RENDER_DEMO_PATH + "' '" + out + "' --frames 2 --aa " + mode + " >'" +
-        log + "' 2>&1");
+        " -s '-screen 0 1280x1024x24' '" + SF_RENDER_DEMO_PATH + "' '" + out + "' --frames 2 --aa " + mode +
+        (window.empty() ? "" : " --window " + window) + " >'" + log + "' 2>&1");
     Image img;
     if (!loadImage(out, img)) return {};
     std::filesystem::remove(out);
@@ -211,6 +213,31 @@ TEST(RenderDemo, EdgeFilterSmoothsTheSceneAndLeavesTheInterface) {
     EXPECT_LT(changed, total / 4) << "flat colour stays as it is";
     EXPECT_LT(sum / total, 3.0) << "a shifted or discoloured picture differs everywhere";
     EXPECT_LT(far, total / 200) << "nothing turns into another colour";
+}
+
+// A window wider than the portrait view shows bars left and right in the bar colour, in
+// every smoothing mode, whatever the frame before left there; the view between them is the
+// scene.
+TEST(RenderDemo, ViewIsLetterboxedBetweenBarsInAWideWindow) {
+    const Color bar = RendererConfig{}.letterboxColor;
+    int display = 332;
+    for (const char* mode : {"off", "edge", "msaa"}) {
+        SCOPED_TRACE(mode);
+        std::string log;
+        const Image img = demoShot(mode, display++, log, "900x600");
+        if (img.rgba.empty()) GTEST_SKIP() << "no virtual display";
+        ASSERT_EQ(img.width, 900);
+        ASSERT_EQ(img.height, 600);
+        // The view keeps its aspect: 600 high, so 600 * kWidth / kHeight wide, centred.
+        const float viewW = 600.f * demo::kWidth / demo::kHeight, side = (900.f - viewW) / 2;
+        for (const Rect& r : {Rect{0, 0, side - 2, 600}, Rect{900 - side + 2, 0, side - 2, 600}}) {
+            const Stats s = regionStats(img, r, bar, 1.5f / 255);
+            EXPECT_EQ(s.matching, s.total) << "bar at x " << r.x;
+        }
+        const Stats view = regionStats(img, {side + 2, 0, viewW - 4, 600}, bar, 1.5f / 255);
+        EXPECT_LT(view.matching, view.total / 20);
+        EXPECT_GT(view.distinct, 1000);
+    }
 }
 
 }  // namespace
