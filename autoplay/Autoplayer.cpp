@@ -144,6 +144,7 @@ Autoplayer::Autoplayer(Runtime& rt) : rt_(rt) {
     });
     sceneListener_ = rt_.addSceneLoadedListener([this](int) { ++sceneLoads_; });
     path_.reserve(64);
+    givenUp_.reserve(32);  // a give-up lasts kGiveUpFor seconds: a handful at a time
 }
 
 Autoplayer::~Autoplayer() {
@@ -234,7 +235,7 @@ void Autoplayer::trackShop() {
         lastBalance_ = b;
         // What was going on in the last shop means nothing here.
         goal_.reset();
-        goalTask_.clear();
+        goalTask_ = {};
         path_.clear();
         detour_.reset();
         steppingOut_ = false;
@@ -306,7 +307,7 @@ void Autoplayer::choose(const View& view) {
     otherWork_ = best && ready > (best->goal.waiting ? 0 : 1);
     if (!best) {
         goal_.reset();
-        goalTask_.clear();
+        goalTask_ = {};
         steppingOut_ = false;
         return;
     }
@@ -371,7 +372,8 @@ std::optional<Vec3> Autoplayer::detourPoint(Vec3 from, Vec3 to) const {
     customerPositions(rt_, customers_.items);
     std::optional<Vec3> best;
     float bestCost = 1e9f;
-    std::vector<Vec3> corners;
+    ReadingList<Vec3> corners_;
+    std::vector<Vec3>& corners = corners_.items;
     for (float r : {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 8.0f}) {
         for (int k = 0; k < 16; ++k) {
             float a = float(k) * (2 * kPi / 16);
@@ -479,7 +481,7 @@ Vec2 Autoplayer::steer(const View& view) {
         } else if (rt_.time() - approachSince_ > kGiveUpAfter) {
             givenUp_.push_back({goalTask_, g.point, rt_.time() + kGiveUpFor});
             goal_.reset();
-            goalTask_.clear();
+            goalTask_ = {};
             nextChoice_ = 0;
             return {};
         }

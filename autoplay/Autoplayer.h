@@ -222,7 +222,7 @@ private:
     std::vector<std::unique_ptr<Task>> tasks_;
     Ref<SceneObject> player_;
     std::optional<Goal> goal_;
-    std::string goalTask_;
+    std::string_view goalTask_;  // the chosen task's name (names are literals)
     std::vector<Vec3> path_;
     Vec3 pathTarget_;
     size_t pathIndex_ = 0;
@@ -260,7 +260,7 @@ private:
     float approachBest_ = 1e9f;
     double approachSince_ = 0;
     struct GivenUp {
-        std::string task;
+        std::string_view task;
         Vec3 point;
         double until = 0;
     };

@@ -9,8 +9,6 @@
 // allocations (addresses as binary(+offset): `addr2line -Cfipe <binary> <offset>...` names them).
 #include <benchmark/benchmark.h>
 
-#include <execinfo.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +24,7 @@
 #include "platform/sim/Simulation.h"
 #include "platform/store/PreferenceStore.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/AllocationStacks.h"
 
 namespace {
 
@@ -34,52 +33,6 @@ using namespace sf;
 constexpr int kFps = 60;
 constexpr int kWarmUpFrames = 60 * kFps;
 constexpr int kTimedFrames = 600 * kFps;
-
-// Call stacks of counted allocations, kept in fixed storage (the hook must not allocate).
-struct StackTally {
-    static constexpr int kDepth = 24;
-    static constexpr int kStacks = 512;
-    struct Stack {
-        uint64_t hash = 0;
-        long count = 0;
-        int depth = 0;
-        void* frames[kDepth];
-    };
-    Stack stacks[kStacks];
-    int used = 0;
-    long dropped = 0;
-
-    void add() {
-        void* frames[kDepth];
-        int depth = backtrace(frames, kDepth);
-        uint64_t h = 1469598103934665603ull;
-        for (int i = 2; i < depth; ++i) h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(frames[i]))) * 1099511628211ull;
-        for (int i = 0; i < used; ++i)
-            if (stacks[i].hash == h) {
-                ++stacks[i].count;
-                return;
-            }
-        if (used == kStacks) {
-            ++dropped;
-            return;
-        }
-        Stack& s = stacks[used++];
-        s.hash = h;
-        s.count = 1;
-        s.depth = depth;
-        std::copy(frames, frames + depth, s.frames);
-    }
-    void print(int top) {
-        std::sort(stacks, stacks + used, [](const Stack& a, const Stack& b) { return a.count > b.count; });
-        for (int i = 0; i < std::min(top, used); ++i) {
-            std::fprintf(stderr, "--- %ld allocations from:\n", stacks[i].count);
-            backtrace_symbols_fd(stacks[i].frames + 2, stacks[i].depth - 2, 2);
-        }
-        if (dropped) std::fprintf(stderr, "--- %ld more from other stacks\n", dropped);
-    }
-};
-StackTally* gTally = nullptr;
-void tallyAllocation(std::size_t) { gTally->add(); }
 
 // A save whose level counter names the shop, as a player reaches it; removed at the end.
 struct SaveAtLevel {
@@ -126,20 +79,19 @@ void shopUnderAutoplay(benchmark::State& state, int level) {
     for (int i = 0; i < kWarmUpFrames; ++i) sim.step();
     const size_t from = sim.profiler()->frames();
     const bool trace = std::getenv("SF_ALLOC_BACKTRACE") != nullptr;
+    std::unique_ptr<test::AllocationStacks> stacks;
     if (trace) {
-        gTally = new StackTally();
-        test::setAllocationHook(&tallyAllocation);
+        stacks = std::make_unique<test::AllocationStacks>();
+        stacks->start();
     }
     counting = true;
     const long allocsBefore = test::allocationCount();
     for (auto _ : state) sim.step();
     const long allocs = test::allocationCount() - allocsBefore;
     counting = false;
-    if (trace) {
-        test::setAllocationHook(nullptr);
-        gTally->print(40);
-        delete gTally;
-        gTally = nullptr;
+    if (stacks) {
+        stacks->stop();
+        stacks->print(40);
     }
     const double gameSeconds = double(state.iterations()) / kFps;
     state.counters["game_allocs_per_s"] = double(allocs - autoplayAllocs) / gameSeconds;

@@ -144,6 +144,7 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
     if (activate && !asTemplate) {
         if (parent) {
             root->parent_ = parent;
+            detail::SpareVectors<SceneObject*>::reserve(parent->children_, parent->children_.size() + 1);
             parent->children_.push_back(root);
             root->refreshActive(parent->activeInHierarchy_);
         } else {
@@ -153,6 +154,7 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
     } else if (parent) {
         // Not activated by the clone, but under a parent its effective flag follows that parent.
         root->parent_ = parent;
+        detail::SpareVectors<SceneObject*>::reserve(parent->children_, parent->children_.size() + 1);
         parent->children_.push_back(root);
         if (!asTemplate) root->refreshActive(parent->activeInHierarchy_);
     }
@@ -170,6 +172,7 @@ SceneObject* Runtime::instantiate(const Template& t, Vec3 position, Quat rotatio
     SceneObject* o = cloneTree(*t.root(), nullptr, false);
     if (parent) {
         o->parent_ = parent;
+        detail::SpareVectors<SceneObject*>::reserve(parent->children_, parent->children_.size() + 1);
         parent->children_.push_back(o);
     }
     o->setPosition(position);

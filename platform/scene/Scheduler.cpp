@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/scene/Runtime.h"
+#include "platform/scene/StoragePool.h"
 #include "platform/scene/detail/SchedulerSlots.h"
 
 namespace sf {
@@ -232,34 +233,42 @@ constexpr size_t kClasses = 32;  // blocks up to 2 KiB are pooled
 // Every frame's block starts with the pool it goes back to (null: the heap's), then the frame,
 // 16-byte aligned as the default operator new gives.
 constexpr size_t kHeader = 16;
+constexpr size_t kFirstChunkBlocks = 8;
 struct FreeNode {
     FreeNode* next;
 };
+// Blocks are carved from chunks, chained through a header of kHeader bytes in front of them.
+struct Chunk {
+    Chunk* next;
+    size_t bytes;
+};
+static_assert(sizeof(Chunk) <= kHeader);
 }  // namespace
 
 class FramePool {
 public:
     ~FramePool() {
-        for (FreeNode* head : free_)
-            while (head) {
-                FreeNode* next = head->next;
-                ::operator delete(head);
-                head = next;
-            }
+        while (chunks_) {
+            Chunk* next = chunks_->next;
+            unpoison(chunks_, chunks_->bytes);
+            ::operator delete(chunks_);
+            chunks_ = next;
+        }
     }
     void* take(size_t cls) {
         ++out_;
-        if (FreeNode* n = free_[cls]) {
-            free_[cls] = n->next;
-            return n;
-        }
-        return ::operator new(cls * kClassSize);
+        if (!free_[cls]) refill(cls);
+        FreeNode* n = free_[cls];
+        unpoison(n, cls * kClassSize);
+        free_[cls] = n->next;
+        return n;
     }
     // True when this was the last block of a released pool, which is then to be freed.
     bool give(void* block, size_t cls) {
         auto* n = static_cast<FreeNode*>(block);
         n->next = free_[cls];
         free_[cls] = n;
+        poison(n, cls * kClassSize);
         --out_;
         return released_ && out_ == 0;
     }
@@ -269,7 +278,30 @@ public:
     }
 
 private:
+    // A chunk of blocks of the class onto its free list: a few at first, then half as many as
+    // the class has so far, so that routines whose number keeps rising (one per note of a
+    // money pile that grows all game) come back for memory a few times, not at every new high.
+    void refill(size_t cls) {
+        const size_t block = cls * kClassSize;
+        const size_t count = std::max(kFirstChunkBlocks, made_[cls] / 2);
+        const size_t bytes = kHeader + block * count;
+        auto* chunk = static_cast<Chunk*>(::operator new(bytes));
+        chunk->next = chunks_;
+        chunk->bytes = bytes;
+        chunks_ = chunk;
+        made_[cls] += count;
+        char* first = reinterpret_cast<char*>(chunk) + kHeader;
+        for (size_t i = count; i-- > 0;) {
+            auto* n = reinterpret_cast<FreeNode*>(first + i * block);
+            n->next = free_[cls];
+            free_[cls] = n;
+            poison(n, block);
+        }
+    }
+
     FreeNode* free_[kClasses] = {};
+    size_t made_[kClasses] = {};
+    Chunk* chunks_ = nullptr;
     size_t out_ = 0;
     bool released_ = false;
 };

@@ -1,7 +1,7 @@
 #include "platform/scene/StoragePool.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 // Under the address sanitizer a free block is poisoned, so that a use after destruction is
 // still caught while the block waits for its next object.
@@ -18,15 +18,15 @@
 
 namespace sf::detail {
 
-namespace {
-
 #ifdef SF_POOL_ASAN
-void poison(void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
-void unpoison(void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+void poison(void* p, std::size_t n) noexcept { ASAN_POISON_MEMORY_REGION(p, n); }
+void unpoison(void* p, std::size_t n) noexcept { ASAN_UNPOISON_MEMORY_REGION(p, n); }
 #else
-void poison(void*, std::size_t) {}
-void unpoison(void*, std::size_t) {}
+void poison(void*, std::size_t) noexcept {}
+void unpoison(void*, std::size_t) noexcept {}
 #endif
+
+namespace {
 
 constexpr std::size_t kGrain = 16;        // block sizes are multiples of this, and so aligned
 constexpr std::size_t kLargest = 2048;    // larger blocks bypass the pool
@@ -37,21 +37,36 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Chunks are chained through a header in front of their blocks (kGrain bytes, so the blocks
+// stay aligned), so that keeping them takes nothing from the heap.
+struct Chunk {
+    Chunk* next;
+};
+static_assert(sizeof(Chunk) <= kGrain);
+
 struct Pool {
     FreeBlock* free[kClasses] = {};
-    std::vector<void*> chunks;  // kept for the life of the process
+    std::size_t made[kClasses] = {};  // blocks carved so far, per class
+    Chunk* chunks = nullptr;          // kept for the life of the process
 
     static std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
     static std::size_t blockOf(std::size_t c) { return (c + 1) * kGrain; }
 
-    // A chunk carved into blocks of class c, all onto its free list.
+    // A chunk carved into blocks of class c, all onto its free list: a chunk's worth at first,
+    // then half as many as the class has so far, so that a kind whose count keeps rising (the
+    // notes of a money pile that grows all game) comes back for memory a few times, not at
+    // every new high.
     void refill(std::size_t c) {
         const std::size_t block = blockOf(c);
-        const std::size_t count = kChunkBytes / block > 8 ? kChunkBytes / block : 8;
-        auto* chunk = static_cast<unsigned char*>(::operator new(block * count));
-        chunks.push_back(chunk);
+        const std::size_t count = std::max({kChunkBytes / block, std::size_t(8), made[c] / 2});
+        auto* raw = static_cast<unsigned char*>(::operator new(kGrain + block * count));
+        auto* chunk = reinterpret_cast<Chunk*>(raw);
+        chunk->next = chunks;
+        chunks = chunk;
+        made[c] += count;
+        unsigned char* first = raw + kGrain;
         for (std::size_t i = count; i-- > 0;) {
-            auto* b = reinterpret_cast<FreeBlock*>(chunk + i * block);
+            auto* b = reinterpret_cast<FreeBlock*>(first + i * block);
             b->next = free[c];
             free[c] = b;
             poison(b, block);

@@ -14,6 +14,12 @@ namespace sf::detail {
 void* poolAllocate(std::size_t size);
 void poolFree(void* block, std::size_t size) noexcept;
 
+// Under the address sanitizer, marks a recycled block free (any use of it is reported until
+// it is handed out again) or in use; elsewhere nothing. For the other free lists of the scene
+// (routine frames).
+void poison(void* block, std::size_t size) noexcept;
+void unpoison(void* block, std::size_t size) noexcept;
+
 // Class-scope allocation functions for a type whose instances live in the pool: blocks of the
 // dynamic size (the sized delete of a virtual destructor passes it). Over-aligned types get
 // the heap's aligned forms.
@@ -39,7 +45,11 @@ namespace sf::detail {
 // Emptied vectors kept with their capacity, for the next object of the kind that gave them:
 // an object made from a template fills its lists without the heap once others of its kind
 // have come and gone. Kept by size (bucket b holds capacities 2^b .. 2^(b+1) - 1), so that a
-// list asks for room for n and gets a buffer that has it. Main thread only.
+// list asks for room for n and gets a buffer that has it. When none is kept, the new buffer
+// comes with spares of its size, half as many as that size has had made so far: a kind whose
+// count keeps rising through a game (the notes of a growing money pile, a longer line of
+// customers) meets the heap a few times rather than at every new high, and what is kept stays
+// within half again of the most that were ever in use. Main thread only.
 template <class T>
 class SpareVectors {
 public:
@@ -47,33 +57,55 @@ public:
     static void give(std::vector<T>& v) {
         if (v.capacity() == 0) return;
         v.clear();
-        bucket(floorLog2(v.capacity())).push_back(std::move(v));
+        bucket(floorLog2(v.capacity())).kept.push_back(std::move(v));
         v = std::vector<T>();
     }
-    // v gets room for at least n, keeping what it holds: a kept buffer when there is one, else
-    // a new one of the next power of two (so that it is kept where a later ask for n finds it).
+    // v gets room for at least n, keeping what it holds: a kept buffer when there is one (its
+    // old buffer is kept in turn), else a new one of the next power of two (so that it is kept
+    // where a later ask for n finds it).
     static void reserve(std::vector<T>& v, std::size_t n) {
         if (n == 0 || v.capacity() >= n) return;
         const std::size_t need = std::bit_ceil(n);
+        std::vector<T> spare;
         for (std::size_t b = floorLog2(need); b < kBuckets; ++b) {
-            auto& l = bucket(b);
+            auto& l = bucket(b).kept;
             if (l.empty()) continue;
-            std::vector<T> spare = std::move(l.back());
+            spare = std::move(l.back());
             l.pop_back();
-            spare.assign(std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
-            give(v);
-            v = std::move(spare);
-            return;
+            break;
         }
-        v.reserve(need);
+        if (spare.capacity() == 0) spare = made(need);
+        spare.assign(std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+        give(v);
+        v = std::move(spare);
     }
 
 private:
     static constexpr std::size_t kBuckets = 40;
+    struct Bucket {
+        std::vector<std::vector<T>> kept;
+        std::size_t made = 0;  // buffers made for this bucket so far
+    };
     static std::size_t floorLog2(std::size_t c) { return std::size_t(std::bit_width(c)) - 1; }
-    static std::vector<std::vector<T>>& bucket(std::size_t b) {
-        static auto* l = new std::vector<std::vector<T>>[kBuckets];  // never freed: objects die late
+    static Bucket& bucket(std::size_t b) {
+        static auto* l = new Bucket[kBuckets];  // never freed: objects die late
         return l[b < kBuckets ? b : kBuckets - 1];
+    }
+    // A new buffer of capacity `need` (a power of two), its spares kept beside it.
+    static std::vector<T> made(std::size_t need) {
+        Bucket& k = bucket(floorLog2(need));
+        const std::size_t spares = k.made / 2;
+        k.made += 1 + spares;
+        // Room for every buffer of the size, so that giving them back takes nothing either.
+        k.kept.reserve(k.made);
+        for (std::size_t i = 0; i < spares; ++i) {
+            std::vector<T> s;
+            s.reserve(need);
+            k.kept.push_back(std::move(s));
+        }
+        std::vector<T> v;
+        v.reserve(need);
+        return v;
     }
 };
 
