@@ -38,6 +38,7 @@ public:
     // Returns an id for unsubscribe.
     int subscribe(Handler h) {
         int id = nextId_++;
+        detail::roomForOneMore(handlers_, 16);  // customers subscribe as they come
         handlers_.push_back(std::make_unique<Entry>(Entry{id, std::move(h)}));
         return id;
     }

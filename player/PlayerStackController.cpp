@@ -41,6 +41,7 @@ void PlayerStackController::onCreated() {
 }
 
 void PlayerStackController::onFirstFrame() {
+    stackedMaterials.reserve(32);  // the first full carry takes nothing from the heap
     maxStackCount = computeCapacity();
     Animator* a = object().getComponentInChildren<Animator>();
     if (a && HasPalet()) a->setTrigger(kPaletTrigger);

@@ -13,6 +13,8 @@
 namespace sf::game {
 
 void AddMaterialBase::onFirstFrame() {
+    // The station's pile takes its first items without the heap.
+    if (std::vector<Ref<SceneObject>>* pile = StationMaterials()) pile->reserve(16);
     if (!_stackSystem) _stackSystem = object().getComponent<StackSystem>();
 }
 
@@ -44,13 +46,16 @@ Routine AddMaterialBase::Unload(Ref<Component> carrier, bool byPlayer) {
     if (!_stackSystem) _stackSystem = object().getComponent<StackSystem>();
     // The carried list as it stood on entering, top first (in a kept buffer, given back when
     // the unloading ends).
-    detail::SpareVector<Ref<SceneObject>> kept;
-    std::vector<Ref<SceneObject>>& copy = kept.items;
+    const std::vector<Ref<SceneObject>>* carriedNow = nullptr;
     if (byPlayer) {
-        if (auto* p = dynamic_cast<PlayerStackController*>(carrier.get())) copy = p->stackedMaterials;
+        if (auto* p = dynamic_cast<PlayerStackController*>(carrier.get())) carriedNow = &p->stackedMaterials;
     } else if (auto* w = dynamic_cast<IWorkerStack*>(carrier.get())) {
-        copy = w->WorkerStackedMaterials();
+        carriedNow = &w->WorkerStackedMaterials();
     }
+    // Borrowed with room for the whole list, so that copying it takes nothing from the heap.
+    detail::SpareVector<Ref<SceneObject>> kept(carriedNow ? carriedNow->size() : 1);
+    std::vector<Ref<SceneObject>>& copy = kept.items;
+    if (carriedNow) copy.assign(carriedNow->begin(), carriedNow->end());
     std::reverse(copy.begin(), copy.end());
     for (const Ref<SceneObject>& ref : copy) {
         if (!(byPlayer ? isInTrigger : isInTriggerAI)) co_return;
@@ -69,6 +74,7 @@ Routine AddMaterialBase::Unload(Ref<Component> carrier, bool byPlayer) {
         carried->erase(it);
         if (byPlayer) static_cast<PlayerStackController*>(who)->StackPositionHandler();
         else dynamic_cast<IWorkerStack*>(who)->StackPositionHandler();
+        detail::roomForOneMore(*pile);  // the pile keeps room for twice its highest
         pile->push_back(ref);
         localRotateTo(*item, {0, 0, 0}, kStepSeconds);
         StackSystem* layout = _stackSystem.get();

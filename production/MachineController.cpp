@@ -59,7 +59,10 @@ void MachineController::stopParticles() {
 }
 
 void MachineController::layOnOutputPile(SceneObject& product) {
-    if (GetMaterialFromMachine* out = _getMaterialFromMachine.get()) out->singleMaterial.push_back(&product);
+    if (GetMaterialFromMachine* out = _getMaterialFromMachine.get()) {
+        detail::roomForOneMore(out->singleMaterial);  // the pile keeps room for twice its highest
+        out->singleMaterial.push_back(&product);
+    }
     if (StackSystem* s = _stackSystem.get()) s->DropPointHandle();
 }
 

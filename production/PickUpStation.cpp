@@ -12,6 +12,7 @@ namespace sf::game {
 
 template <class Self>
 void PickUpStation<Self>::onFirstFrame() {
+    singleMaterial.reserve(16);  // a pile's first items take nothing from the heap
     static_cast<Self&>(*this).findLinks();
 }
 
@@ -35,6 +36,7 @@ void PickUpStation<Self>::PlayerGettingStackMaterials(PlayerStackController& sta
     if (!slot) return;  // fewer slots than the capacity: nowhere to put it
     SceneObject* item = PileTransfer::TakeTop(singleMaterial, static_cast<Self&>(*this).PileLayout(), *slot);
     if (!item) return;
+    detail::roomForOneMore(stackController.stackedMaterials);
     stackController.stackedMaterials.push_back(item);
     Events::MaterialStackedEvent.raise();
     localJumpTo(*item, {0, 0, 0}, PileTransfer::kJumpPower, 1, progressTime)

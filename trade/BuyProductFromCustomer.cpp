@@ -95,7 +95,10 @@ void BuyProductFromCustomer::ProductBuy(SceneObject* customerSeller) {
     if (const Template* t = sellingItem.get()) {
         Vec3 from = hand ? hand->position() : customerSeller->position();
         SceneObject* item = rt.instantiate(*t, from, Quat());
-        if (GetDirtyProducts* pile = dirtyMaterials.get()) pile->singleMaterial.emplace_back(item);
+        if (GetDirtyProducts* pile = dirtyMaterials.get()) {
+            detail::roomForOneMore(pile->singleMaterial);  // the pile keeps room for twice its highest
+            pile->singleMaterial.emplace_back(item);
+        }
         if (StackSystem* layout = _stackSystem.get()) {
             if (SceneObject* drop = layout->materialDropPos.get()) jumpTo(*item, drop->position(), 0.5f, 1, 0.2f);
             layout->DropPointHandle();

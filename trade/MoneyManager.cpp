@@ -18,6 +18,17 @@
 namespace sf::game {
 
 void MoneyManager::onFirstFrame() {
+    moneyList.reserve(64);  // a pile's first notes take nothing from the heap
+    // Nor do its notes as children of the pile, or the list a collection walks, when the pile
+    // is the biggest yet: buffers of those sizes are made now, for each pile, and kept for them.
+    for (size_t room : {32, 64, 128}) {
+        std::vector<SceneObject*> children;
+        children.reserve(room);
+        detail::SpareVectors<SceneObject*>::give(children);
+        std::vector<Ref<SceneObject>> collected;
+        collected.reserve(room);
+        detail::SpareVectors<Ref<SceneObject>>::give(collected);
+    }
     // Also taken now, so that a collection before the timed capture still finds cell 0.
     if (SceneObject* m = spawnPosition.get()) origPoisitonOfSpawnPoint = m->position();
     startRoutine(captureStart());
@@ -40,6 +51,7 @@ Routine MoneyManager::MoneyEarned(Ref<SceneObject> spawnPoint, int moneyAmount) 
         SceneObject* note = rt.instantiate(*prefab, at->position(), Quat::euler({0, 90, 0}));
         note->setLocalScale({0, 0, 0});
         startRoutine(Helper::ScaleChanger(note, {0, 0, 0}, {1, 1, 1}, 0.1f));
+        detail::roomForOneMore(moneyList);  // the pile keeps room for twice its highest
         moneyList.emplace_back(note);
         DropPointHandle();
         note->setParent(&object(), true);
@@ -95,7 +107,8 @@ bool MoneyManager::onPile(const SceneObject* note) const {
 
 Routine MoneyManager::MoneyCollecting(Ref<SceneObject> player) {
     // The pile as it stood, in a kept buffer given back when the collecting ends.
-    detail::SpareVector<Ref<SceneObject>> kept(moneyList.size());
+    // (at least the smallest room kept for a pile on its first frame)
+    detail::SpareVector<Ref<SceneObject>> kept(std::max<size_t>(moneyList.size(), 32));
     std::vector<Ref<SceneObject>>& snapshot = kept.items;
     snapshot = moneyList;
     line = 0;

@@ -93,12 +93,23 @@ Body& PhysicsWorld::Impl::allocate() {
         body = bodies[freeSlots.back()].get();
         freeSlots.pop_back();
     } else {
-        bodies.push_back(std::make_unique<Body>());
-        body = bodies.back().get();
-        body->index = static_cast<std::uint32_t>(bodies.size() - 1);
-        body->object.setUserPointer(body);
-        // Bullet would otherwise put idle objects to sleep and skip them.
-        body->object.setActivationState(DISABLE_DEACTIVATION);
+        // Bodies are made as many at a time as there are (at least 8), the others left free to
+        // be taken in index order as single ones would have been: colliders that come and go
+        // past their old high (a money pile's notes) go to the heap a few times, not each time.
+        const std::size_t first = bodies.size();
+        const std::size_t made = std::max<std::size_t>(8, first);
+        bodies.reserve(first + made);
+        freeSlots.reserve(first + made);  // releasing takes nothing either
+        for (std::size_t i = 0; i < made; ++i) {
+            bodies.push_back(std::make_unique<Body>());
+            Body* b = bodies.back().get();
+            b->index = static_cast<std::uint32_t>(first + i);
+            b->object.setUserPointer(b);
+            // Bullet would otherwise put idle objects to sleep and skip them.
+            b->object.setActivationState(DISABLE_DEACTIVATION);
+        }
+        for (std::size_t i = made; i-- > 1;) freeSlots.push_back(static_cast<std::uint32_t>(first + i));
+        body = bodies[first].get();
     }
     body->alive = true;
     body->dirty = false;

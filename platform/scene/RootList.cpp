@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/StoragePool.h"
 
 namespace sf {
 
@@ -30,6 +31,7 @@ int RootList::indexOf(const SceneObject* o) const {
 
 void RootList::push_back(SceneObject* o) {
     o->rootSlot_ = uint32_t(items_.size());
+    detail::roomForOneMore(items_, 1024);
     items_.push_back(o);
 }
 

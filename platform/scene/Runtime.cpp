@@ -220,6 +220,7 @@ void Runtime::listActive(Component& c) {
         }
     }
     c.activeSlot_ = int32_t(l.size());
+    detail::roomForOneMore(l, 128);
     l.push_back(&c);
 }
 
@@ -332,6 +333,7 @@ void Runtime::runFirstFrames() {
 void Runtime::destroy(SceneObject* obj, float delay) {
     if (!obj || obj->destroyPending_) return;
     if (delay <= 0) obj->destroyPending_ = true;
+    detail::roomForOneMore(destroyQueue_, 64);
     destroyQueue_.push_back({Ref<SceneObject>(obj), time_ + double(std::max(0.0f, delay))});
 }
 
@@ -440,7 +442,10 @@ void Runtime::flushDestroyed() {
         const size_t base = dueScratch_.size();
         for (size_t i = 0; i < destroyQueue_.size();) {
             if (destroyQueue_[i].when <= time_ + kTimeEpsilon) {
-                if (destroyQueue_[i].object) dueScratch_.push_back(destroyQueue_[i].object);
+                if (destroyQueue_[i].object) {
+                    detail::roomForOneMore(dueScratch_, 64);
+                    dueScratch_.push_back(destroyQueue_[i].object);
+                }
                 destroyQueue_[i] = destroyQueue_.back();
                 destroyQueue_.pop_back();
             } else {
@@ -567,6 +572,7 @@ bool Runtime::switchScene(int buildIndex) {
     if (trace_.enabled())
         trace_.record("scene", {{"index", int64_t(buildIndex)}, {"name", sceneSource_->sceneName(buildIndex)}});
     bool ok = sceneSource_->instantiateScene(buildIndex, *this);
+    detail::poolKeepAhead();
     for (RuntimeSystem* s : systems_) s->sceneLoaded(buildIndex);
     auto listeners = sceneLoadedListeners_;
     for (auto& [id, fn] : listeners) fn(buildIndex);

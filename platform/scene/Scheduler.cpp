@@ -21,6 +21,9 @@ RoutineHandle Runtime::startRoutine(Component& host, Routine r) {
         freeRoutines_.pop_back();
     } else {
         idx = uint32_t(routines_.size());
+        // The free list can hold every slot, so that ending a routine takes nothing either.
+        detail::roomForOneMore(routines_, 256);
+        freeRoutines_.reserve(routines_.capacity());
         routines_.emplace_back();
     }
     RoutineSlot& s = routines_[idx];
@@ -234,6 +237,7 @@ constexpr size_t kClasses = 32;  // blocks up to 2 KiB are pooled
 // 16-byte aligned as the default operator new gives.
 constexpr size_t kHeader = 16;
 constexpr size_t kFirstChunkBlocks = 8;
+constexpr size_t kFirstChunkBytes = 16 * 1024;
 struct FreeNode {
     FreeNode* next;
 };
@@ -278,12 +282,12 @@ public:
     }
 
 private:
-    // A chunk of blocks of the class onto its free list: a few at first, then half as many as
-    // the class has so far, so that routines whose number keeps rising (one per note of a
-    // money pile that grows all game) come back for memory a few times, not at every new high.
+    // A chunk of blocks of the class onto its free list: 16 KiB's worth (at least 8) at first,
+    // then as many as the class has so far, so that routines whose number keeps rising (one per note of a money
+    // pile that grows all game) come back for memory a few times, not at every new high.
     void refill(size_t cls) {
         const size_t block = cls * kClassSize;
-        const size_t count = std::max(kFirstChunkBlocks, made_[cls] / 2);
+        const size_t count = std::max({kFirstChunkBytes / block, kFirstChunkBlocks, made_[cls]});
         const size_t bytes = kHeader + block * count;
         auto* chunk = static_cast<Chunk*>(::operator new(bytes));
         chunk->next = chunks_;

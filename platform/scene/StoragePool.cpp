@@ -31,7 +31,7 @@ namespace {
 constexpr std::size_t kGrain = 16;        // block sizes are multiples of this, and so aligned
 constexpr std::size_t kLargest = 2048;    // larger blocks bypass the pool
 constexpr std::size_t kClasses = kLargest / kGrain;
-constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kChunkBytes = 64 * 1024;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -47,18 +47,21 @@ static_assert(sizeof(Chunk) <= kGrain);
 struct Pool {
     FreeBlock* free[kClasses] = {};
     std::size_t made[kClasses] = {};  // blocks carved so far, per class
+    std::size_t used[kClasses] = {};  // blocks handed out now, per class
     Chunk* chunks = nullptr;          // kept for the life of the process
 
     static std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
     static std::size_t blockOf(std::size_t c) { return (c + 1) * kGrain; }
 
-    // A chunk carved into blocks of class c, all onto its free list: a chunk's worth at first,
-    // then half as many as the class has so far, so that a kind whose count keeps rising (the
-    // notes of a money pile that grows all game) comes back for memory a few times, not at
-    // every new high.
+    // A chunk carved into blocks of class c, all onto its free list: a chunk's worth (at
+    // least 64 blocks) at first, then as many as the class has so far, so that a kind whose
+    // count keeps rising (the notes of a money pile that grows all game) comes back for memory
+    // a few times, not at every new high.
     void refill(std::size_t c) {
+        carve(c, std::max({kChunkBytes / blockOf(c), std::size_t(64), made[c]}));
+    }
+    void carve(std::size_t c, std::size_t count) {
         const std::size_t block = blockOf(c);
-        const std::size_t count = std::max({kChunkBytes / block, std::size_t(8), made[c] / 2});
         auto* raw = static_cast<unsigned char*>(::operator new(kGrain + block * count));
         auto* chunk = reinterpret_cast<Chunk*>(raw);
         chunk->next = chunks;
@@ -91,6 +94,7 @@ void* poolAllocate(std::size_t size) {
     FreeBlock* b = p.free[c];
     unpoison(b, Pool::blockOf(c));
     p.free[c] = b->next;
+    ++p.used[c];
     return b;
 }
 
@@ -107,6 +111,15 @@ void poolFree(void* block, std::size_t size) noexcept {
     b->next = p.free[c];
     p.free[c] = b;
     poison(b, Pool::blockOf(c));
+    --p.used[c];
+}
+
+void poolKeepAhead() {
+    Pool& p = pool();
+    for (std::size_t c = 0; c < kClasses; ++c) {
+        const std::size_t spare = p.made[c] - p.used[c];
+        if (p.used[c] > spare) p.carve(c, p.used[c] - spare);
+    }
 }
 
 }  // namespace sf::detail

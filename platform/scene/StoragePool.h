@@ -13,6 +13,10 @@ namespace sf::detail {
 
 void* poolAllocate(std::size_t size);
 void poolFree(void* block, std::size_t size) noexcept;
+// Tops every size class up to as many free blocks as it has in use, once a scene is built:
+// what the scene then makes while it plays (customers, a money pile's notes) comes out of them
+// until it holds twice what it opened with.
+void poolKeepAhead();
 
 // Under the address sanitizer, marks a recycled block free (any use of it is reported until
 // it is handed out again) or in use; elsewhere nothing. For the other free lists of the scene
@@ -36,6 +40,7 @@ void unpoison(void* block, std::size_t size) noexcept;
 
 }  // namespace sf::detail
 
+#include <algorithm>
 #include <bit>
 #include <iterator>
 #include <vector>
@@ -46,10 +51,10 @@ namespace sf::detail {
 // an object made from a template fills its lists without the heap once others of its kind
 // have come and gone. Kept by size (bucket b holds capacities 2^b .. 2^(b+1) - 1), so that a
 // list asks for room for n and gets a buffer that has it. When none is kept, the new buffer
-// comes with spares of its size, half as many as that size has had made so far: a kind whose
-// count keeps rising through a game (the notes of a growing money pile, a longer line of
-// customers) meets the heap a few times rather than at every new high, and what is kept stays
-// within half again of the most that were ever in use. Main thread only.
+// comes with spares of its size, as many as that size has had made so far: a kind whose count
+// keeps rising through a game (the notes of a growing money pile, a longer line of customers)
+// meets the heap a few times rather than at every new high, and what is kept stays within
+// twice the most that were ever in use. Main thread only.
 template <class T>
 class SpareVectors {
 public:
@@ -94,7 +99,7 @@ private:
     // A new buffer of capacity `need` (a power of two), its spares kept beside it.
     static std::vector<T> made(std::size_t need) {
         Bucket& k = bucket(floorLog2(need));
-        const std::size_t spares = k.made / 2;
+        const std::size_t spares = k.made;
         k.made += 1 + spares;
         // Room for every buffer of the size, so that giving them back takes nothing either.
         k.kept.reserve(k.made);
@@ -108,6 +113,18 @@ private:
         return v;
     }
 };
+
+// Room for one more in a list whose length rises and falls through a game (a pile, the
+// active components of a type): once the next one would fill more than half of its room, the
+// room grows to four times the length. The list keeps room for twice the longest it has been,
+// so one that reached its length while the shop warmed up takes nothing from the heap until
+// it grows twice as long.
+// `least`: the room it gets the first time, for a list that is empty until the shop is busy.
+template <class T>
+void roomForOneMore(std::vector<T>& v, std::size_t least = 0) {
+    const std::size_t n = v.size() + 1;
+    if (2 * n > v.capacity()) v.reserve(std::max(4 * n, least));
+}
 
 // A local list that borrows a kept buffer for its lifetime (a routine's snapshot of a pile).
 template <class T>

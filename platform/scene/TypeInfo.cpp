@@ -1,5 +1,7 @@
 #include "platform/scene/TypeInfo.h"
 
+#include "platform/scene/StoragePool.h"
+
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 
@@ -82,9 +84,17 @@ const std::vector<OperationInfo>& sceneObjectOperations() {
 
 void EventList::invoke() const {
     // Copy first: a call may change the list that holds it (a component destroyed, a scene
-    // reloaded).
-    std::vector<EventCall> snapshot = calls;
-    for (const EventCall& c : snapshot) {
+    // reloaded). What a call needs is copied (not the content path), into a kept buffer, so
+    // that a trigger's calls take nothing from the heap.
+    struct Call {
+        Ref<Object> target;
+        const OperationInfo* operation;
+        Value argument;
+    };
+    detail::SpareVector<Call> kept(calls.size());
+    std::vector<Call>& snapshot = kept.items;
+    for (const EventCall& c : calls) snapshot.push_back({c.target, c.operation, c.argument});
+    for (const Call& c : snapshot) {
         Object* target = c.target.get();
         if (!target || !c.operation) continue;
         if (auto* comp = dynamic_cast<Component*>(target)) {

@@ -51,7 +51,16 @@ struct PrintableKey {
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::unique_ptr<SqlitePreferenceFile> file, std::string path)
-    : file_(std::move(file)), path_(std::move(path)) {}
+    : file_(std::move(file)), path_(std::move(path)) {
+    Map made;
+    spareEntries_.reserve(kSpareKeys);
+    for (size_t i = 0; i < kSpareKeys; ++i) {
+        std::string key(1, char(i));
+        key.reserve(48);
+        spareEntries_.push_back(made.extract(made.emplace(std::move(key), Value{}).first));
+    }
+    values_.reserve(kSpareKeys);
+}
 
 PreferenceStore::~PreferenceStore() {
     if (groupDepth_ > 0) {
@@ -130,7 +139,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::openOrFallBack(const std::stri
     }
 
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(std::move(opened.file), path));
-    store->values_.reserve(opened.entries.size());
+    store->values_.reserve(opened.entries.size() + kSpareKeys);
     for (PreferenceEntry& e : opened.entries)
         store->values_.emplace(std::move(e.key), Value{e.type, e.intValue, e.floatValue, true});
     return store;
@@ -164,7 +173,15 @@ void PreferenceStore::setFloat(std::string_view key, float value) { set(key, Pre
 void PreferenceStore::set(std::string_view key, PreferenceType type, int32_t intValue, float floatValue) {
     try {
         auto it = values_.find(key);
-        if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
+        if (it == values_.end() && !spareEntries_.empty()) {
+            Map::node_type entry = std::move(spareEntries_.back());
+            spareEntries_.pop_back();
+            entry.key().assign(key);
+            entry.mapped() = Value{};
+            it = values_.insert(std::move(entry)).position;
+        } else if (it == values_.end()) {
+            it = values_.emplace(std::string(key), Value{}).first;
+        }
         Value& v = it->second;
         // The game re-sets unchanged values often; the file already holds them.
         bool unchanged = v.persisted && v.type == type && v.intValue == intValue && sameBits(v.floatValue, floatValue);

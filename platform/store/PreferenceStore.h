@@ -111,6 +111,11 @@ private:
     void reportWriteFailure(std::string_view key);
 
     Map values_;
+    // Entries made ahead, with room for a long key, for the first keys the game sets while it
+    // plays (a tutorial step, a station's first upgrade): setting a new key then takes nothing
+    // from the heap. The table keeps buckets for them too.
+    static constexpr size_t kSpareKeys = 64;
+    std::vector<Map::node_type> spareEntries_;
     std::unique_ptr<SqlitePreferenceFile> file_;
     std::string path_;
     Observer observer_;

@@ -356,7 +356,12 @@ void TweenSystem::link(uint32_t s) {
     TweenRecord& r = rec(s);
     if (r.owner.empty()) return;
     const uint32_t i = ownerSlot(r.owner.index());
-    if (i >= byOwner_.size()) byOwner_.resize(std::max<size_t>(i + 1, byOwner_.size() * 2), 0);
+    // Room for every slot the owner's handle table has room for: the list grows only when the
+    // table does, not when an object of a slot never tweened before starts its first tween.
+    if (i >= byOwner_.size()) {
+        const detail::HandleTable& table = detail::gHandleSpaces[r.owner.index() >> detail::kHandleSlotBits];
+        byOwner_.resize(std::max<size_t>({size_t(i) + 1, table.capacity, byOwner_.size() * 2}), 0);
+    }
     r.prevOwned = 0;
     r.nextOwned = byOwner_[i];
     if (r.nextOwned) rec(r.nextOwned).prevOwned = s;

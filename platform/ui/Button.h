@@ -23,6 +23,14 @@ class Image;
 
 class Button : public Component, public PointerHandler {
 public:
+    // Room for a station's listeners and their labels from the start, so that the first time
+    // the player steps on it takes nothing from the heap either.
+    Button() {
+        listeners_.reserve(4);
+        spareLabels_.resize(2);
+        spareLabels_.reserve(4);
+        for (std::string& l : spareLabels_) l.reserve(64);
+    }
     bool interactable = true;
     EventList onClick;
     Ref<Image> targetGraphic;
