@@ -76,3 +76,44 @@ void MeshBatcher::finalize() {
 }
 
 }  // namespace sf::render
+
+namespace sf::render {
+
+void MeshBatcher::cullToView(const Mat4& viewProj) {
+    // The six planes of the view as rows of the matrix (w +- x, w +- y, w +- z), each scaled
+    // to unit normal so a distance compares with a radius in world units.
+    float planes[6][4];
+    for (int k = 0; k < 3; ++k)
+        for (int sign = 0; sign < 2; ++sign) {
+            float* p = planes[k * 2 + sign];
+            for (int c = 0; c < 4; ++c) p[c] = viewProj.at(3, c) + (sign ? -1.f : 1.f) * viewProj.at(k, c);
+            const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (len > 0)
+                for (float& v : std::span<float>(p, 4)) v /= len;
+        }
+    viewBatches_.clear();
+    viewPacked_.clear();
+    for (const std::uint32_t index : drawOrder_) {
+        const Batch& b = batches_[index];
+        const auto first = static_cast<std::uint32_t>(viewPacked_.size());
+        for (std::uint32_t i = b.first; i < b.first + b.count; ++i) {
+            const MeshInstance& inst = packed_[i];
+            const float* m = inst.model;
+            // Every unit primitive fits in [-0.5, 0.5] x [-1, 1] x [-0.5, 0.5]: its corners
+            // are at most this far from the centre.
+            auto len = [m](int c) { return std::sqrt(m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] + m[c * 4 + 2] * m[c * 4 + 2]); };
+            const float radius = 0.5f * len(0) + len(1) + 0.5f * len(2);
+            bool inside = true;
+            for (const auto& p : planes)
+                if (p[0] * m[12] + p[1] * m[13] + p[2] * m[14] + p[3] < -radius) {
+                    inside = false;
+                    break;
+                }
+            if (inside) viewPacked_.push_back(inst);
+        }
+        const auto count = static_cast<std::uint32_t>(viewPacked_.size()) - first;
+        if (count) viewBatches_.push_back({b.key, first, count});
+    }
+}
+
+}  // namespace sf::render

@@ -70,6 +70,14 @@ public:
     // Indices into batches() in the order the colour pass draws them: opaque batches by their
     // largest instance, smallest first, then the transparent ones in key order.
     std::span<const std::uint32_t> drawOrder() const { return drawOrder_; }
+    // The colour pass's share, after finalize(): the batches in drawOrder() with only their
+    // instances whose bounds reach into the view of `viewProj` (GL clip space), packed in
+    // viewInstances() in the same order; batches left with none are dropped. What lies
+    // wholly outside the view would only be transformed and clipped away; the shadow pass
+    // still takes every caster from batches(), since one out of view can shade what is in it.
+    void cullToView(const Mat4& viewProj);
+    std::span<const Batch> viewBatches() const { return viewBatches_; }
+    std::span<const MeshInstance> viewInstances() const { return viewPacked_; }
     std::span<const MeshInstance> instances() const { return packed_; }
     std::size_t instanceCount() const { return total_; }
 
@@ -88,6 +96,8 @@ private:
     std::vector<float> batchExtent_;  // per batch: its largest instance's extent
     std::vector<std::pair<float, std::uint32_t>> sizeOrder_;  // scratch: (extent, item)
     std::vector<MeshInstance> packed_;
+    std::vector<Batch> viewBatches_;
+    std::vector<MeshInstance> viewPacked_;
     std::size_t total_ = 0;
 };
 

@@ -179,6 +179,8 @@ struct Renderer::Impl {
     const MeshGpu& mesh(const BatchKey& k) const { return meshes[static_cast<int>(k.primitive)][k.detail]; }
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
+    GLuint viewInstanceVbo = 0;  // the colour pass's instances (MeshBatcher::viewInstances)
+    size_t viewInstanceCapacity = 0;
     GLuint whiteTexture = 0;
     GLuint shadowFbo = 0, shadowDepth = 0;
     // Multisampled frame target and its single-sample resolve copy (ES 3.0 only blits
@@ -253,7 +255,7 @@ struct Renderer::Impl {
     void particlePass(const Mat4& view, const Mat4& viewProj);
     void uiPass(bool offscreen);
     void worldUiPass(const Mat4& viewProj);
-    void bindInstances(std::uint32_t first);
+    void bindInstances(GLuint buffer, std::uint32_t first);
     Mat4 lightMatrix(float& texelWorld) const;
     Font& font(FontStyle s) { return s == FontStyle::Bold && bold.loaded() ? bold : regular; }
 };
@@ -321,6 +323,7 @@ bool Renderer::Impl::build() {
     worldUiTexture = loc(worldUiProgram, "uTexture");
 
     glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &viewInstanceVbo);
     buildMeshes();
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -615,8 +618,8 @@ void Renderer::Impl::destroy() {
         }
     for (GLuint id : textures) glDeleteTextures(1, &id);
     textures.clear();
-    const GLuint bufs[] = {instanceVbo, particleCornerVbo, particleVbo, uiVbo, uiIbo, worldUiVbo};
-    glDeleteBuffers(6, bufs);
+    const GLuint bufs[] = {instanceVbo, particleCornerVbo, particleVbo, uiVbo, uiIbo, worldUiVbo, viewInstanceVbo};
+    glDeleteBuffers(7, bufs);
     const GLuint vaos[] = {particleVao, uiVao, worldUiVao};
     glDeleteVertexArrays(3, vaos);
     const GLuint texs[] = {whiteTexture, shadowDepth, atlasTexture};
@@ -638,6 +641,8 @@ void Renderer::Impl::destroy() {
     worldUiCapacity = 0;
     whiteTexture = shadowDepth = atlasTexture = shadowFbo = 0;
     instanceCapacity = particleCapacity = uiCapacity = 0;
+    viewInstanceVbo = 0;
+    viewInstanceCapacity = 0;
     uiIndexQuads = 0;
 }
 
@@ -660,8 +665,8 @@ Mat4 Renderer::Impl::lightMatrix(float& texelWorld) const {
     return proj * lightView;
 }
 
-void Renderer::Impl::bindInstances(std::uint32_t first) {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+void Renderer::Impl::bindInstances(GLuint buffer, std::uint32_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const size_t base = static_cast<size_t>(first) * sizeof(MeshInstance);
     const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
     for (GLuint c = 0; c < 4; ++c)
@@ -695,7 +700,7 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj, const TexelRect& regi
         if (!b.key.castsShadow) continue;
         const MeshGpu& g = mesh(b.key);
         glBindVertexArray(g.vao);
-        bindInstances(b.first);
+        bindInstances(instanceVbo, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(b.count));
         ++frameStats.drawCalls;
@@ -750,9 +755,7 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
     glDepthMask(GL_TRUE);
     GLuint boundTexture = 0;
     GLuint boundVao = 0;
-    const auto batches = batcher.batches();
-    for (const std::uint32_t index : batcher.drawOrder()) {
-        const Batch& b = batches[index];
+    for (const Batch& b : batcher.viewBatches()) {
         if (b.key.transparent && !blending) {
             blending = true;
             glEnable(GL_BLEND);
@@ -769,7 +772,7 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
             boundVao = g.vao;
             glBindVertexArray(g.vao);
         }
-        bindInstances(b.first);
+        bindInstances(viewInstanceVbo, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(b.count));
         ++frameStats.drawCalls;
@@ -1175,7 +1178,13 @@ void Renderer::end() {
     const float aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
     const Mat4 viewMatrix = d.camera.viewMatrix();
     const Mat4 viewProj = d.camera.projectionMatrix(aspect) * viewMatrix;
-    if (!instances.empty()) d.meshPass(viewProj, lightViewProj, texelWorld * 1.5f, shadows);
+    if (!instances.empty()) {
+        d.batcher.cullToView(viewProj);
+        const auto seen = d.batcher.viewInstances();
+        streamBuffer(GL_ARRAY_BUFFER, d.viewInstanceVbo, d.viewInstanceCapacity, seen.data(),
+                     seen.size() * sizeof(MeshInstance));
+        d.meshPass(viewProj, lightViewProj, texelWorld * 1.5f, shadows);
+    }
     d.worldUiPass(viewProj);
     d.particlePass(viewMatrix, viewProj);
     if (filtered) {

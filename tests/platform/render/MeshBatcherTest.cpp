@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/render/MeshBatcher.h"
@@ -154,6 +155,60 @@ TEST(MeshBatcher, OpaqueDrawsGoSmallBeforeLargeTransparentKeepCallOrder) {
     // The spheres' largest is smaller than the floor's batch: they are drawn first.
     const std::vector<uint32_t> order(b.drawOrder().begin(), b.drawOrder().end());
     EXPECT_EQ(order, (std::vector<uint32_t>{1, 0, 2}));
+}
+
+// The colour pass keeps the instances whose bounds reach into the view, in draw order, and
+// drops batches left empty; the shadow pass's batches keep everything.
+TEST(MeshBatcher, ColourPassKeepsWhatReachesIntoTheView) {
+    // Looking down -z from the origin at a 10 x 10 box of view, 1 to 50 units deep.
+    const sf::Mat4 viewProj = sf::Mat4::orthographic(-5, 5, -5, 5, 1, 50) *
+                              sf::Mat4::lookAt({0, 0, 0}, {0, 0, -1}, {0, 1, 0});
+    struct Draw {
+        BatchKey key;
+        float tag;
+        sf::Vec3 at;
+        float scale;
+    };
+    const BatchKey box{false, Primitive::Box, 0}, sphere{false, Primitive::Sphere, 0}, glass{true, Primitive::Box, 0};
+    const std::vector<Draw> draws = {
+        {box, 1, {0, 0, -10}, 1},      // in the middle
+        {box, 2, {20, 0, -10}, 1},     // far to the right
+        {box, 3, {5.4f, 0, -10}, 1},   // its centre outside, its left half inside
+        {box, 4, {0, 5.9f, -10}, 1},   // above, but reaching down into the view by its height
+        {box, 5, {0, 0, 5}, 1},        // behind the eye
+        {box, 6, {0, 0, -60}, 20},     // beyond the far plane, but large enough to reach into it
+        {sphere, 7, {0, -30, -10}, 1}, // the only sphere, far below: its batch goes
+        {glass, 8, {-5.3f, 0, -10}, 1},
+        {glass, 9, {-7.5f, 0, -10}, 1},  // left, farther than its bounds reach
+    };
+    MeshBatcher b;
+    for (const Draw& d : draws) {
+        MeshInstance m = tagged(0);
+        m.model[0] = m.model[5] = m.model[10] = d.scale;
+        m.model[12] = d.at.x;
+        m.model[13] = d.at.y;
+        m.model[14] = d.at.z;
+        m.model[15] = 1;
+        m.color[0] = d.tag;  // the translation is taken; the colour carries the id
+        b.add(d.key, m);
+    }
+    b.finalize();
+    b.cullToView(viewProj);
+
+    ASSERT_EQ(b.viewBatches().size(), 2u);
+    const std::vector<std::vector<float>> expected = {{1, 3, 4, 6}, {8}};
+    uint32_t next = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Batch& batch = b.viewBatches()[i];
+        EXPECT_EQ(batch.key.transparent, i == 1);
+        EXPECT_EQ(batch.first, next);
+        std::vector<float> tags;
+        for (uint32_t k = 0; k < batch.count; ++k) tags.push_back(b.viewInstances()[batch.first + k].color[0]);
+        std::sort(tags.begin(), tags.end());
+        EXPECT_EQ(tags, expected[i]) << "batch " << i;
+        next += batch.count;
+    }
+    EXPECT_EQ(b.instances().size(), draws.size()) << "the shadow pass still sees every caster";
 }
 
 }  // namespace
