@@ -34,7 +34,7 @@ void DebugController::CloseDebug() {
     if (viewport->childCount() < 1) return;
     SceneObject* content = viewport->child(0);
     // Hidden at once as well, so a menu reopened in the same frame shows one set of buttons.
-    std::vector<SceneObject*> buttons = content->children();
+    std::vector<SceneObject*> buttons = content->children().toVector();
     for (SceneObject* button : buttons) {
         button->setActive(false);
         runtime().destroy(button);

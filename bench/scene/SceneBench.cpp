@@ -75,6 +75,29 @@ void DestroyManyInOneFrame(benchmark::State& state) {
 }
 BENCHMARK(DestroyManyInOneFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
+// The same with the n objects children of one parent, which stays.
+void DestroyManyChildrenInOneFrame(benchmark::State& state) {
+    Runtime rt;
+    const int n = int(state.range(0));
+    SceneObject* parent = rt.createObject("parent");
+    std::vector<SceneObject*> objects;
+    objects.reserve(size_t(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        objects.clear();
+        for (int i = 0; i < n; ++i) {
+            objects.push_back(rt.createObject("t", parent));
+            objects.back()->addComponent<Ticker>();
+        }
+        rt.frame(kFrame);
+        state.ResumeTiming();
+        for (SceneObject* o : objects) rt.destroy(o);
+        rt.frame(kFrame);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(DestroyManyChildrenInOneFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
 Routine waitOneFrameForever() {
     for (;;) co_await nextFrame();
 }

@@ -115,7 +115,7 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
         remap.add(&s, o);
         pairs.emplace_back(&s, o);
         detail::SpareVectors<Component*>::reserve(o->components_, s.components_.size());
-        detail::SpareVectors<SceneObject*>::reserve(o->children_, s.children_.size());
+        o->children_.reserve(s.children_.size());
         for (const Component* c : s.components_) {
             if (c->destroyPending_) continue;
             auto* nc = static_cast<Component*>(c->type_->create());
@@ -144,7 +144,6 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
     if (activate && !asTemplate) {
         if (parent) {
             root->parent_ = parent;
-            detail::SpareVectors<SceneObject*>::reserve(parent->children_, parent->children_.size() + 1);
             parent->children_.push_back(root);
             root->refreshActive(parent->activeInHierarchy_);
         } else {
@@ -154,7 +153,6 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
     } else if (parent) {
         // Not activated by the clone, but under a parent its effective flag follows that parent.
         root->parent_ = parent;
-        detail::SpareVectors<SceneObject*>::reserve(parent->children_, parent->children_.size() + 1);
         parent->children_.push_back(root);
         if (!asTemplate) root->refreshActive(parent->activeInHierarchy_);
     }
@@ -172,7 +170,6 @@ SceneObject* Runtime::instantiate(const Template& t, Vec3 position, Quat rotatio
     SceneObject* o = cloneTree(*t.root(), nullptr, false);
     if (parent) {
         o->parent_ = parent;
-        detail::SpareVectors<SceneObject*>::reserve(parent->children_, parent->children_.size() + 1);
         parent->children_.push_back(o);
     }
     o->setPosition(position);

@@ -80,7 +80,6 @@ SceneObject* Runtime::newObject(std::string name, SceneObject* parent, bool temp
     owned_.push_back(std::move(obj));
     if (parent) {
         o->parent_ = parent;
-        detail::SpareVectors<SceneObject*>::reserve(parent->children_, parent->children_.size() + 1);
         parent->children_.push_back(o);
     }
     return o;
@@ -149,7 +148,9 @@ void Runtime::forEachObject(const std::function<void(SceneObject&)>& fn) const {
         SceneObject* o = stack.back();
         stack.pop_back();
         fn(*o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+        const size_t first = stack.size();
+        for (SceneObject* c : o->children_) stack.push_back(c);
+        std::reverse(stack.begin() + std::ptrdiff_t(first), stack.end());
     }
 }
 
@@ -258,7 +259,7 @@ bool Runtime::inSceneOrder(const SceneObject& a, const SceneObject& b) const {
         }
         return false;
     };
-    return x->parent_ ? firstOf(x->parent_->children_) : firstOf(roots_);
+    return firstOf(x->parent_ ? x->parent_->children_ : roots_);
 }
 
 void Runtime::listHook(Component& c, Hook h) {
@@ -391,8 +392,7 @@ void Runtime::freeObject(SceneObject* o) {
     }
     if (trace_.enabled() && !o->isTemplate_) trace_.record("destroy", {{"object", o->path()}});
     if (o->parent_) {
-        auto& sib = o->parent_->children_;
-        sib.erase(std::find(sib.begin(), sib.end(), o));
+        o->parent_->children_.erase(o);
         o->parent_ = nullptr;
     } else if (o->inScene_) {
         detachRoot(o);

@@ -27,7 +27,7 @@
 #include "platform/scene/Input.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Ref.h"
-#include "platform/scene/RootList.h"
+#include "platform/scene/ObjectList.h"
 #include "platform/scene/Routine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Trace.h"
@@ -125,7 +125,7 @@ public:
     void destroy(SceneObject* obj, float delay = 0);
     void destroy(Component* c);
     void destroyImmediate(SceneObject* obj);
-    const RootList& roots() const { return roots_; }
+    const ObjectList& roots() const { return roots_; }
     SceneObject* findByPath(std::string_view path) const;  // "Root/Child"
     template <class T> T* findFirst() const;
     Component* findFirst(const TypeInfo& type) const;
@@ -265,7 +265,7 @@ private:
     // First, so that it goes last: every object below leaves its slot before the space closes.
     HandleSpace handles_;
     mutable std::vector<std::unique_ptr<LocalBase>> locals_;  // bookkeeping, not state
-    RootList roots_;
+    ObjectList roots_;
     std::vector<std::unique_ptr<SceneObject>> owned_;  // every object; index kept in ownedIndex
     HookList hooks_[HookCount];
     std::vector<std::vector<Component*>> activeByType_;  // by TypeInfo::id

@@ -10,7 +10,7 @@ SceneObject::SceneObject(Runtime& rt, std::string name) : runtime_(&rt), name_(s
 
 SceneObject::~SceneObject() {
     for (Component* c : components_) delete c;
-    detail::SpareVectors<SceneObject*>::give(children_);
+    children_.release();
     detail::SpareVectors<Component*>::give(components_);
 }
 
@@ -90,14 +90,12 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     Quat wr = rotation();
     Vec3 ws = lossyScale();
     if (parent_) {
-        auto& sib = parent_->children_;
-        sib.erase(std::find(sib.begin(), sib.end(), this));
+        parent_->children_.erase(this);
     } else if (inScene_) {
         runtime_->detachRoot(this);
     }
     parent_ = newParent;
     if (parent_) {
-        detail::SpareVectors<SceneObject*>::reserve(parent_->children_, parent_->children_.size() + 1);
         parent_->children_.push_back(this);
         inScene_ = false;
     } else if (!isTemplate_) {
@@ -119,26 +117,14 @@ SceneObject* SceneObject::child(int index) const {
 }
 
 int SceneObject::siblingIndex() const {
-    if (!parent_) return std::max(0, runtime_->roots_.indexOf(this));
-    const auto& list = parent_->children_;
-    auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? 0 : int(it - list.begin());
+    return std::max(0, (parent_ ? parent_->children_ : runtime_->roots_).indexOf(this));
 }
 
 void SceneObject::setSiblingIndex(int index) {
-    if (!parent_) {
-        RootList& roots = runtime_->roots_;
-        if (roots.indexOf(this) < 0) return;
-        roots.erase(this);
-        roots.insert(size_t(std::clamp(index, 0, int(roots.size()))), this);
-        return;
-    }
-    auto& list = parent_->children_;
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it == list.end()) return;
-    list.erase(it);
-    index = std::clamp(index, 0, int(list.size()));
-    list.insert(list.begin() + index, this);
+    ObjectList& list = parent_ ? parent_->children_ : runtime_->roots_;
+    if (list.indexOf(this) < 0) return;
+    list.erase(this);
+    list.insert(size_t(std::clamp(index, 0, int(list.size()))), this);
 }
 
 SceneObject* SceneObject::root() {
@@ -174,8 +160,8 @@ SceneObject* pickAmong(const PathSegment& part, const List& siblings) {
 }
 }  // namespace
 
+SceneObject* PathSegment::pick(const ObjectList& siblings) const { return pickAmong(*this, siblings); }
 SceneObject* PathSegment::pick(const std::vector<SceneObject*>& siblings) const { return pickAmong(*this, siblings); }
-SceneObject* PathSegment::pick(const RootList& roots) const { return pickAmong(*this, roots); }
 
 SceneObject* SceneObject::find(std::string_view path) const {
     const SceneObject* cur = this;

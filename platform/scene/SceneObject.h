@@ -9,7 +9,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Ref.h"
-#include "platform/scene/RootList.h"
+#include "platform/scene/ObjectList.h"
 #include "platform/scene/StoragePool.h"
 #include "platform/scene/TypeInfo.h"
 
@@ -27,8 +27,8 @@ struct PathSegment {
     int index = -1;  // -1: no index given
     static PathSegment parse(std::string_view part);
     // The object this part names among `siblings` (destroyed ones skipped), or nullptr.
+    SceneObject* pick(const ObjectList& siblings) const;
     SceneObject* pick(const std::vector<SceneObject*>& siblings) const;
-    SceneObject* pick(const RootList& roots) const;
 };
 
 class SceneObject final : public Object {
@@ -86,7 +86,7 @@ public:
     void setParent(SceneObject* newParent, bool keepWorld = true);
     int childCount() const { return int(children_.size()); }
     SceneObject* child(int index) const;
-    const std::vector<SceneObject*>& children() const { return children_; }
+    const ObjectList& children() const { return children_; }
     int siblingIndex() const;
     void setSiblingIndex(int index);
     SceneObject* root();
@@ -116,7 +116,7 @@ public:
 
 private:
     friend class Runtime;
-    friend class RootList;
+    friend class ObjectList;
     SceneObject(Runtime& rt, std::string name);
     void refreshActive(bool parentActive);
 
@@ -131,12 +131,12 @@ private:
     bool freeing_ = false;  // its subtree is being freed: a further destroyImmediate is a no-op
     bool inScene_ = false;
     size_t ownedIndex_ = 0;
-    uint32_t rootSlot_ = 0;  // its place in the runtime's root list while it is a root
+    uint32_t listSlot_ = 0;  // its place in its list (the runtime's roots or its parent's children)
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
+    ObjectList children_;
     std::vector<Component*> components_;
 };
 

@@ -1,4 +1,5 @@
 // Lifecycle hooks and the order of one frame.
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -142,63 +143,74 @@ TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(log.count("a", "frame"), 1);
 }
 
-// Roots leave their list without a search; the rest keep their order, their places and their
-// indexed paths through removals of every size, and a moved root keeps working after.
-TEST_F(Lifecycle, RootsKeepTheirOrderThroughRemovals) {
-    std::vector<SceneObject*> all;
-    for (int i = 0; i < 200; ++i) all.push_back(rt.createObject(i % 2 ? "odd" : "even"));
-    auto expectRoots = [&](const std::vector<SceneObject*>& want) {
-        EXPECT_EQ(std::vector<SceneObject*>(rt.roots().begin(), rt.roots().end()), want);
-        ASSERT_EQ(rt.roots().size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_EQ(rt.roots().at(i), want[i]);
-            EXPECT_EQ(want[i]->siblingIndex(), int(i));
+// Roots and children leave their list without a search; the rest keep their order, their places
+// and their indexed paths through removals of every size, and a moved object keeps working after.
+TEST_F(Lifecycle, ObjectListsKeepTheirOrderThroughRemovals) {
+    for (const bool underParent : {false, true}) {
+        SCOPED_TRACE(underParent ? "children of one parent" : "roots");
+        Runtime& r = rt;
+        SceneObject* holder = underParent ? r.createObject("holder") : nullptr;
+        SceneObject* elsewhere = r.createObject("elsewhere");
+        const ObjectList& list = holder ? holder->children() : r.roots();
+        std::vector<SceneObject*> kept(list.begin(), list.end());  // what was there before
+        std::vector<SceneObject*> made;
+        for (int i = 0; i < 200; ++i) made.push_back(r.createObject(i % 2 ? "odd" : "even", holder));
+        auto expectList = [&](const std::vector<SceneObject*>& want) {
+            EXPECT_EQ(list.toVector(), want);
+            ASSERT_EQ(list.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i) {
+                EXPECT_EQ(list.at(i), want[i]);
+                EXPECT_EQ(want[i]->siblingIndex(), int(i));
+            }
+        };
+        // Every third one in one frame (holes enough to squeeze the list), then the last ones one
+        // by one (holes at the end go at once), then the first one made.
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (i % 3 == 0)
+                r.destroy(made[i]);
+            else
+                kept.push_back(made[i]);
         }
-    };
-    // Every third one in one frame (holes enough to squeeze the list), then the last ones one by
-    // one (holes at the end go at once), then one at the front.
-    std::vector<SceneObject*> kept;
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (i % 3 == 0)
-            rt.destroy(all[i]);
-        else
-            kept.push_back(all[i]);
-    }
-    frames(1);
-    expectRoots(kept);
-    for (int i = 0; i < 5; ++i) {
-        rt.destroyImmediate(kept.back());
-        kept.pop_back();
-    }
-    rt.destroyImmediate(kept.front());
-    kept.erase(kept.begin());
-    expectRoots(kept);
-    EXPECT_EQ(rt.roots().back(), kept.back());
+        frames(1);
+        expectList(kept);
+        for (int i = 0; i < 5; ++i) {
+            r.destroyImmediate(kept.back());
+            kept.pop_back();
+        }
+        const auto firstMade = std::find(kept.begin(), kept.end(), made[1]);
+        r.destroyImmediate(*firstMade);
+        kept.erase(firstMade);
+        expectList(kept);
+        EXPECT_EQ(list.back(), kept.back());
 
-    // Indexed paths count the roots left: kept holds 2, 4, 5, 7, 8, ... of the 200.
-    std::vector<SceneObject*> odd;
-    for (SceneObject* o : kept)
-        if (o->name() == "odd") odd.push_back(o);
-    ASSERT_GT(odd.size(), 3u);
-    EXPECT_EQ(rt.findByPath("odd[3]"), odd[3]);
-    EXPECT_EQ(odd[3]->path(), "odd[3]");
+        // Indexed paths count what is left.
+        std::vector<SceneObject*> odd;
+        for (SceneObject* o : kept)
+            if (o->name() == "odd") odd.push_back(o);
+        ASSERT_GT(odd.size(), 3u);
+        const std::string oddPath = holder ? "holder/odd[3]" : "odd[3]";
+        EXPECT_EQ(r.findByPath(oddPath), odd[3]);
+        EXPECT_EQ(odd[3]->path(), oddPath);
 
-    // A root moved to the front, and one made a child and a root again (back at the end).
-    SceneObject* moved = kept[10];
-    moved->setSiblingIndex(0);
-    kept.erase(kept.begin() + 10);
-    kept.insert(kept.begin(), moved);
-    expectRoots(kept);
-    SceneObject* child = kept[3];
-    child->setParent(kept[0]);
-    kept.erase(kept.begin() + 3);
-    expectRoots(kept);
-    child->setParent(nullptr);
-    kept.push_back(child);
-    expectRoots(kept);
-    rt.destroyImmediate(moved);
-    kept.erase(kept.begin());
-    expectRoots(kept);
+        // One moved to the front, and one taken elsewhere and brought back (at the end now).
+        SceneObject* moved = kept[10];
+        moved->setSiblingIndex(0);
+        kept.erase(kept.begin() + 10);
+        kept.insert(kept.begin(), moved);
+        expectList(kept);
+        SceneObject* away = kept[3];
+        away->setParent(elsewhere);
+        kept.erase(kept.begin() + 3);
+        expectList(kept);
+        away->setParent(holder);
+        kept.push_back(away);
+        expectList(kept);
+        r.destroyImmediate(moved);
+        kept.erase(kept.begin());
+        expectList(kept);
+
+        for (SceneObject* o : std::vector<SceneObject*>(r.roots().begin(), r.roots().end())) r.destroyImmediate(o);
+    }
 }
 
 TEST_F(Lifecycle, DestroyWithDelayWaitsForGameTime) {

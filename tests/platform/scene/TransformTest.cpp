@@ -105,11 +105,11 @@ TEST_F(Transforms, SiblingIndexOrdersChildrenAndRoots) {
     EXPECT_EQ(a->siblingIndex(), 0);
     EXPECT_EQ(c->siblingIndex(), 2);
     c->setSiblingIndex(0);
-    EXPECT_EQ(p->children(), (std::vector<SceneObject*>{c, a, b}));
+    EXPECT_EQ(p->children().toVector(), (std::vector<SceneObject*>{c, a, b}));
     a->setSiblingIndex(99);  // clamped to the end
-    EXPECT_EQ(p->children(), (std::vector<SceneObject*>{c, b, a}));
+    EXPECT_EQ(p->children().toVector(), (std::vector<SceneObject*>{c, b, a}));
     b->setSiblingIndex(-5);
-    EXPECT_EQ(p->children(), (std::vector<SceneObject*>{b, c, a}));
+    EXPECT_EQ(p->children().toVector(), (std::vector<SceneObject*>{b, c, a}));
     EXPECT_EQ(p->child(1), c);
     EXPECT_EQ(p->child(3), nullptr);
     EXPECT_EQ(p->find("c"), c);

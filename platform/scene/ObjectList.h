@@ -1,12 +1,13 @@
 #pragma once
-// The scene's roots in order, with removal in constant time: a removed root leaves a hole that
-// iteration and indexing skip, and the holes are squeezed out once they are half the list, so a
-// frame that destroys n roots costs O(n) however long the list is (an ordered vector erase
-// moved the whole tail for each one). Each root keeps its place in the list, so removal needs
-// no search.
+// An ordered list of scene objects (the scene's roots, an object's children) with removal in
+// constant time: a removed object leaves a hole that iteration and indexing skip, and the holes
+// are squeezed out once they are half the list, so a frame that destroys n objects costs O(n)
+// however long their list is (an ordered vector erase moved the whole tail for each one). An
+// object is in one list at a time and keeps its place in it, so removal needs no search.
+// Storage comes from the kept buffers of `detail::SpareVectors`.
 //
-// Iterating while roots are removed is safe until a squeeze; adding a root may move the
-// storage, as with a vector.
+// Iterating while objects are removed is safe until a squeeze (indexing squeezes first);
+// adding one may move the storage, as with a vector.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -16,7 +17,7 @@ namespace sf {
 
 class SceneObject;
 
-class RootList {
+class ObjectList {
 public:
     class iterator {
     public:
@@ -56,21 +57,27 @@ public:
     bool empty() const { return size() == 0; }
     SceneObject* front() const { return empty() ? nullptr : *begin(); }
     SceneObject* back() const;
-    // The i-th root (holes skipped), or nullptr past the end.
+    // The i-th object (holes skipped), or nullptr past the end.
     SceneObject* at(size_t i) const;
-    // Place of `o` among the roots (holes skipped), or -1.
+    SceneObject* operator[](size_t i) const { return at(i); }
+    // Place of `o` in the list (holes skipped), or -1.
     int indexOf(const SceneObject* o) const;
+    std::vector<SceneObject*> toVector() const { return {begin(), end()}; }
 
     void push_back(SceneObject* o);
-    // Puts `o` at place `index` among the roots (clamped to the end).
+    // Puts `o` at place `index` (clamped to the end).
     void insert(size_t index, SceneObject* o);
     void erase(SceneObject* o);
     void clear();
+    // Room for n objects without meeting the heap when a kept buffer fits.
+    void reserve(size_t n);
+    // Hands the storage back to the kept buffers (the list is left empty).
+    void release();
 
 private:
-    void squeeze();
-    std::vector<SceneObject*> items_;
-    size_t holes_ = 0;
+    void squeeze() const;
+    mutable std::vector<SceneObject*> items_;
+    mutable size_t holes_ = 0;
 };
 
 }  // namespace sf
