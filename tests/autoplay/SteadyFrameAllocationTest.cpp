@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct ShopCase {
     const char* name;
     int level;  // the save's level counter: 2 the first shop, 3 the second, 4 the third
 };
+// Printed by name, so the test's name is the same in every build.
+void PrintTo(const ShopCase& c, std::ostream* os) { *os << c.name; }
 
 SimOptions gameOn(const std::string& save) {
     SimOptions o;
