@@ -54,32 +54,11 @@ BENCHMARK(DeactivateAndReactivateListedComponents)->Arg(1000)->Arg(10000)->Unit(
 // N objects with an onFrame component destroyed in one frame: the end of frame removes them
 // all from the hook list, which must cost O(N) in all, not a compaction per removal. Timed:
 // the destroy calls and the frame that frees them (making the objects is not).
-void DestroyManyInOneFrame(benchmark::State& state) {
+// The n objects are roots, or children of one parent that stays (`underParent`).
+void destroyMany(benchmark::State& state, bool underParent) {
     Runtime rt;
     const int n = int(state.range(0));
-    std::vector<SceneObject*> objects;
-    objects.reserve(size_t(n));
-    for (auto _ : state) {
-        state.PauseTiming();
-        objects.clear();
-        for (int i = 0; i < n; ++i) {
-            objects.push_back(rt.createObject("t"));
-            objects.back()->addComponent<Ticker>();
-        }
-        rt.frame(kFrame);
-        state.ResumeTiming();
-        for (SceneObject* o : objects) rt.destroy(o);
-        rt.frame(kFrame);
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-}
-BENCHMARK(DestroyManyInOneFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
-
-// The same with the n objects children of one parent, which stays.
-void DestroyManyChildrenInOneFrame(benchmark::State& state) {
-    Runtime rt;
-    const int n = int(state.range(0));
-    SceneObject* parent = rt.createObject("parent");
+    SceneObject* parent = underParent ? rt.createObject("parent") : nullptr;
     std::vector<SceneObject*> objects;
     objects.reserve(size_t(n));
     for (auto _ : state) {
@@ -96,6 +75,9 @@ void DestroyManyChildrenInOneFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+void DestroyManyInOneFrame(benchmark::State& state) { destroyMany(state, false); }
+void DestroyManyChildrenInOneFrame(benchmark::State& state) { destroyMany(state, true); }
+BENCHMARK(DestroyManyInOneFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DestroyManyChildrenInOneFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 Routine waitOneFrameForever() {
