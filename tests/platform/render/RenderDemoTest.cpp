@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
@@ -146,8 +147,12 @@ TEST(RenderDemo, ScreenshotShowsSceneTextAndPanels) {
 // `window` ("WxH") sizes the window instead of the view's own size.
 Image demoShot(const std::string& mode, int display, std::string& log, const std::string& window = {}) {
     const std::filesystem::path dir = ::testing::TempDir();
-    const std::string out = (dir / ("render_demo_" + mode + ".png")).string();
-    log = (dir / ("render_demo_" + mode + ".log")).string();
+    // Named for the display and the process too: the tests that take shots run side by side
+    // (ctest -j, other checkouts) and would read each other's pictures.
+    const std::string name =
+        "render_demo_" + mode + "_" + std::to_string(display) + "_" + std::to_string(::getpid());
+    const std::string out = (dir / (name + ".png")).string();
+    log = (dir / (name + ".log")).string();
     std::filesystem::remove(out);
     const std::string xvfb = findProgram("xvfb-run");
     if (xvfb.empty()) return {};
