@@ -42,8 +42,11 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     runtime_->setSceneSource(content_.get());
 
     std::string message;
-    if (!options_.prefsFile.empty()) prefs_ = PreferenceStore::openFile(options_.prefsFile, &message);
-    else if (options_.usePlayerSave) prefs_ = PreferenceStore::openFile(PreferenceStore::defaultSavePath(), &message);
+    // The save is written behind the frame: a frame that pays or earns never waits for the disk.
+    constexpr auto behind = PreferenceStore::Writes::Behind;
+    if (!options_.prefsFile.empty()) prefs_ = PreferenceStore::openFile(options_.prefsFile, &message, behind);
+    else if (options_.usePlayerSave)
+        prefs_ = PreferenceStore::openFile(PreferenceStore::defaultSavePath(), &message, behind);
     else prefs_ = PreferenceStore::inMemory();
     if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     runtime_->setPrefs(prefs_.get());
@@ -56,8 +59,8 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
         rt->trace().record("pref", {{"key", e.key},
                                     {"type", std::string(isFloat ? "float" : "int")},
                                     {"value", isFloat ? Value(double(e.floatValue)) : Value(int64_t(e.intValue))}});
-        // A pref line reaches the file as soon as the set is committed, so a killed run's
-        // trace lists every write it made but at most the one in flight.
+        // A pref line reaches the trace file before the save's writer can take the set, so a
+        // killed run's trace lists every write its save holds.
         rt->trace().flush();
     });
     const SessionContext context{*runtime_, *content_, options_, *prefs_};

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/store/SaveFileQuarantine.h"
+#include "platform/store/SaveWriter.h"
 #include "platform/store/SqlitePreferenceFile.h"
 
 namespace sf {
@@ -67,16 +68,36 @@ PreferenceStore::~PreferenceStore() {
         groupDepth_ = 1;
         endGroup();
     }
+    writer_.reset();  // writes what is left, before the file closes
+}
+
+bool PreferenceStore::flush() {
+    if (!writer_) return !writeFailureReported_;
+    const bool ok = writer_->flush();
+    noticeWriterFailure();
+    return ok;
+}
+
+void PreferenceStore::noticeWriterFailure() {
+    if (!writer_ || writeFailureReported_ || !writer_->failed()) return;
+    writeFailureReported_ = true;  // the writer's thread has told stderr
+    for (auto& [key, v] : values_) v.persisted = false;
 }
 
 void PreferenceStore::beginGroup() {
     if (groupDepth_++ > 0 || !file_) return;
+    if (writer_) return;  // the writer hands groups over whole
     groupOpen_ = file_->begin();
     if (!groupOpen_) reportWriteFailure("(group)");
 }
 
 void PreferenceStore::endGroup() {
-    if (groupDepth_ <= 0 || --groupDepth_ > 0 || !groupOpen_) return;
+    if (groupDepth_ <= 0 || --groupDepth_ > 0) return;
+    if (writer_) {
+        writer_->publish();
+        return;
+    }
+    if (!groupOpen_) return;
     groupOpen_ = false;
     if (file_->commit()) return;
     reportWriteFailure("(group)");
@@ -88,7 +109,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::inMemory() {
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(nullptr, std::string()));
 }
 
-std::unique_ptr<PreferenceStore> PreferenceStore::openFile(const std::string& path, std::string* message) {
+std::unique_ptr<PreferenceStore> PreferenceStore::openFile(const std::string& path, std::string* message,
+                                                           Writes writes) {
     std::string note;
     std::unique_ptr<PreferenceStore> store;
     try {
@@ -98,6 +120,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::openFile(const std::string& pa
         store = inMemory();
     }
     if (!store->isPersistent()) store->notOpened_ = true;
+    else if (writes == Writes::Behind) store->writer_ = std::make_unique<SaveWriter>(*store->file_, path);
     if (message)
         *message = note;
     else if (!note.empty())
@@ -171,6 +194,7 @@ void PreferenceStore::setInt(std::string_view key, int32_t value) { set(key, Pre
 void PreferenceStore::setFloat(std::string_view key, float value) { set(key, PreferenceType::Float, 0, value); }
 
 void PreferenceStore::set(std::string_view key, PreferenceType type, int32_t intValue, float floatValue) {
+    bool handOver = false;
     try {
         auto it = values_.find(key);
         if (it == values_.end() && !spareEntries_.empty()) {
@@ -188,7 +212,14 @@ void PreferenceStore::set(std::string_view key, PreferenceType type, int32_t int
         v.type = type;
         v.intValue = intValue;
         v.floatValue = floatValue;
-        if (file_ && !unchanged) {
+        if (writer_) {
+            noticeWriterFailure();
+            if (!unchanged) {
+                writer_->add(key, type, intValue, floatValue);
+                v.persisted = true;  // on its way; a failure the writer meets clears it again
+                handOver = groupDepth_ == 0;
+            }
+        } else if (file_ && !unchanged) {
             v.persisted = type == PreferenceType::Int ? file_->writeInt(key, intValue) : file_->writeFloat(key, floatValue);
             if (!v.persisted) reportWriteFailure(key);
         }
@@ -199,6 +230,18 @@ void PreferenceStore::set(std::string_view key, PreferenceType type, int32_t int
         std::fprintf(stderr, "sf::PreferenceStore: cannot set \"%s\"\n", PrintableKey(key).text);
         return;
     }
+    // The observer hears of a set before the file can hold it, so a trace it keeps never
+    // misses a write the save has.
+    notify(key, type, intValue, floatValue);
+    if (!handOver) return;
+    try {
+        writer_->publish();
+    } catch (...) {
+        std::fprintf(stderr, "sf::PreferenceStore: cannot hand \"%s\" to the save's writer\n", PrintableKey(key).text);
+    }
+}
+
+void PreferenceStore::notify(std::string_view key, PreferenceType type, int32_t intValue, float floatValue) {
     if (!observer_) return;
     try {
         observed_.key.assign(key);
@@ -237,7 +280,8 @@ bool PreferenceStore::isPersistent() const { return file_ != nullptr; }
 
 std::string_view PreferenceStore::problem() const {
     if (notOpened_) return "Progress is not being saved: the save file cannot be used (details in the log)";
-    if (writeFailureReported_) return "Progress is not being saved: writing the save file failed (details in the log)";
+    if (writeFailureReported_ || (writer_ && writer_->failed()))
+        return "Progress is not being saved: writing the save file failed (details in the log)";
     return {};
 }
 

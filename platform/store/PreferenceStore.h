@@ -1,8 +1,13 @@
 #pragma once
 // Key-value preferences: the game's save state. Every value is an int32 or a float under a
-// string key. Reads are served from memory; with a file store every set is also written
-// through to an SQLite file before it returns, so a crash of the game never loses a set
-// that completed (see SqlitePreferenceFile.cpp for the exact guarantee).
+// string key. Reads are served from memory. A file store writes every set to an SQLite file
+// as well, in one of two ways:
+// - Writes::Immediate (the default): before the set returns, so a crash of the game never
+//   loses a set that completed (see SqlitePreferenceFile.cpp for the exact guarantee);
+// - Writes::Behind (the game's sessions): on a thread of the store's own, in the order they
+//   were made, groups whole (SaveWriter.h). A crash loses at most the sets of the last
+//   moments, never part of a group; the file always holds the state of some moment between
+//   groups. `flush` waits for the file; closing the store flushes.
 //
 // Type rule: an entry keeps the type it was last written with. Reading it through the other
 // type's getter yields 0 (getFloat of an int entry is 0.0f, getInt of a float entry is 0);
@@ -25,6 +30,7 @@
 namespace sf {
 
 class SqlitePreferenceFile;
+class SaveWriter;
 
 class PreferenceStore {
 public:
@@ -37,7 +43,9 @@ public:
     // creatable, save locked by another running game, disk errors) the result is an
     // in-memory store. `*message` (may be null) receives one line describing what happened
     // and where a moved file went, or is cleared when the save opened normally.
-    static std::unique_ptr<PreferenceStore> openFile(const std::string& path, std::string* message);
+    enum class Writes { Immediate, Behind };
+    static std::unique_ptr<PreferenceStore> openFile(const std::string& path, std::string* message,
+                                                     Writes writes = Writes::Immediate);
     // A store that lives only in memory (tests, simulations, fallback).
     static std::unique_ptr<PreferenceStore> inMemory();
     // $XDG_DATA_HOME/shopfloor/prefs.db, else $HOME/.local/share/shopfloor/prefs.db
@@ -75,6 +83,10 @@ public:
     void beginGroup();
     void endGroup();
 
+    // Waits until every set made so far is in the file (Writes::Behind; at once otherwise).
+    // False when some write to the file has failed.
+    bool flush();
+
     // Every entry, sorted by key (byte order). Allocates; meant for dumps and inspectors.
     std::vector<PreferenceEntry> entries() const;
 
@@ -108,7 +120,11 @@ private:
     PreferenceStore(std::unique_ptr<SqlitePreferenceFile> file, std::string path);
     static std::unique_ptr<PreferenceStore> openOrFallBack(const std::string& path, std::string& note);
     void set(std::string_view key, PreferenceType type, int32_t intValue, float floatValue);
+    void notify(std::string_view key, PreferenceType type, int32_t intValue, float floatValue);
     void reportWriteFailure(std::string_view key);
+    // Behind: takes in a failure the writer's thread met (once), so the values it may have
+    // lost are written again on their next set.
+    void noticeWriterFailure();
 
     Map values_;
     // Entries made ahead, with room for a long key, for the first keys the game sets while it
@@ -117,6 +133,7 @@ private:
     static constexpr size_t kSpareKeys = 64;
     std::vector<Map::node_type> spareEntries_;
     std::unique_ptr<SqlitePreferenceFile> file_;
+    std::unique_ptr<SaveWriter> writer_;  // Writes::Behind: the only user of file_
     std::string path_;
     Observer observer_;
     PreferenceEntry observed_;  // reused for observer calls so a set does not allocate

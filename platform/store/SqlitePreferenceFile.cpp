@@ -429,6 +429,10 @@ bool SqlitePreferenceFile::commit() noexcept {
     return false;
 }
 
+void SqlitePreferenceFile::rollback() noexcept {
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+}
+
 bool SqlitePreferenceFile::keyTooLong() noexcept {
     try {
         lastError_ = "key longer than SQLite accepts";

@@ -46,6 +46,8 @@ public:
     // failed commit rolls the group back.
     bool begin() noexcept;
     bool commit() noexcept;
+    // Drops an open transaction's writes.
+    void rollback() noexcept;
 
 private:
     SqlitePreferenceFile(sqlite3* db, sqlite3_stmt* setInt, sqlite3_stmt* setFloat);

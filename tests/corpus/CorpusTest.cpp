@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/SaveWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -118,14 +119,19 @@ TEST(DamagedSaves, OpenOrAreMovedAsideAndThePlayGoesOn) {
 }
 
 // Whole play killed with SIGKILL at random moments, many times in a row on one save: after
-// each kill the save passes its integrity check and holds the last value the killed run's
-// trace shows for every key (the trace's pref lines are flushed as they are written), all but
-// the write in flight at the kill: stored but not yet traced. That write may be a group (a zone's
-// paying tick stores the balance and the zone's remainder in one transaction), so up to two keys.
-TEST(KillDuringPlay, EveryTracedWriteSurvivesAKillAtAnyMoment) {
+// each kill the save passes its integrity check and holds the state of some moment of the
+// killed run: the save as it was before, with the run's writes (its trace's pref lines,
+// flushed as they are written) applied up to some point and none after it. The game writes
+// its save behind the frame, so the writes of the last moments may be lost, but never more
+// than the writer lets wait, and never out of order.
+TEST(KillDuringPlay, TheSaveHoldsAMomentOfTheKilledRun) {
     sf::test::TempDir d("sf_corpus_kill");
     std::mt19937 rng(23);
     std::uniform_int_distribution<int> pause(40, 400);
+    auto same = [](const json& a, const json& b) {
+        return a.is_number_float() || b.is_number_float() ? std::abs(a.get<double>() - b.get<double>()) < 1e-4 : a == b;
+    };
+    std::map<std::string, json> before;  // the save as the killed run found it
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         const std::string trace = "t" + std::to_string(round) + ".jsonl";
@@ -133,13 +139,13 @@ TEST(KillDuringPlay, EveryTracedWriteSurvivesAKillAtAnyMoment) {
                                 trace + " >/dev/null 2>&1 & pid=$!; sleep " + std::to_string(pause(rng) / 1000.0) +
                                 "; kill -KILL $pid; wait $pid 2>/dev/null; true)";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        // The last traced value of every key.
-        std::map<std::string, json> last;
+        // The run's writes in order.
+        std::vector<std::pair<std::string, json>> writes;
         std::istringstream lines(d.read(trace));
         for (std::string line; std::getline(lines, line);) {
             const json j = json::parse(line, nullptr, false);
             if (j.is_discarded()) continue;  // a line cut by the kill (only ever the last)
-            if (j.value("kind", "") == "pref") last[j["key"].get<std::string>()] = j["value"];
+            if (j.value("kind", "") == "pref") writes.emplace_back(j["key"].get<std::string>(), j["value"]);
         }
         // The save as the next run sees it, read through the dump of a zero-second run.
         const std::string check = "cd " + d.path() + " && " + exe() + " sim --seconds 0 --scene 1 --prefs prefs.db --dump saved.json 2>err.txt";
@@ -148,18 +154,38 @@ TEST(KillDuringPlay, EveryTracedWriteSurvivesAKillAtAnyMoment) {
         std::map<std::string, json> saved;
         const json dump = json::parse(d.read("saved.json"));
         for (const json& p : dump["prefs"]) saved[p["key"].get<std::string>()] = p["value"];
-        int differing = 0;
-        std::string differences;
-        for (const auto& [key, value] : last) {
-            auto it = saved.find(key);
-            const bool same = it != saved.end() && (value.is_number_float() || it->second.is_number_float()
-                                                        ? std::abs(value.get<double>() - it->second.get<double>()) < 1e-4
-                                                        : value == it->second);
-            if (!same) {
-                ++differing;
-                differences += key + " traced " + value.dump() + " saved " + (it != saved.end() ? it->second.dump() : "none") + "\n";
-            }
+
+        // Walk the run's writes from the state before it, counting the keys on which the state
+        // and the save differ; the save must match after some number of them.
+        std::map<std::string, json> state = before;
+        auto differs = [&](const std::string& key) {
+            auto a = state.find(key), b = saved.find(key);
+            if (a == state.end() || b == saved.end()) return (a == state.end()) != (b == saved.end());
+            return !same(a->second, b->second);
+        };
+        std::map<std::string, bool> mismatch;
+        int mismatches = 0;
+        auto recount = [&](const std::string& key) {
+            const bool now = differs(key);
+            bool& was = mismatch[key];
+            mismatches += int(now) - int(was);
+            was = now;
+        };
+        for (const auto& [key, value] : state) recount(key);
+        for (const auto& [key, value] : saved) recount(key);
+        long matched = mismatches == 0 ? 0 : -1;
+        for (size_t i = 0; i < writes.size(); ++i) {
+            state[writes[i].first] = writes[i].second;
+            recount(writes[i].first);
+            if (mismatches == 0) matched = long(i) + 1;
         }
-        EXPECT_LE(differing, 2) << differences;
+        std::string differences;
+        for (const auto& [key, bad] : mismatch)
+            if (bad) differences += key + " saved " + (saved.count(key) ? saved[key].dump() : "none") + "\n";
+        ASSERT_GE(matched, 0) << "the save is no moment of the run (" << writes.size() << " writes); after all of them:\n"
+                              << differences;
+        // What a kill may lose: the sets waiting for the writer and the batch it was writing.
+        EXPECT_LE(long(writes.size()) - matched, long(2 * sf::SaveWriter::kMaxQueued)) << writes.size() << " writes";
+        before = saved;
     }
 }

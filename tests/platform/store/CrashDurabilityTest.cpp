@@ -115,5 +115,74 @@ TEST(CrashDurability, SetsThatReturnedSurviveKillNine) {
     EXPECT_TRUE(test::filesStartingWith(dir.path(), "prefs.db.corrupt").empty());
 }
 
+// The child of the test below: a store written behind, each iteration a group that sets k and
+// f together, then n alone; every 50 iterations a flush, whose count it reports. Never returns.
+[[noreturn]] void runBehindWriter(const std::string& path, int reportFd) {
+    std::string message;
+    auto store = PreferenceStore::openFile(path, &message, PreferenceStore::Writes::Behind);
+    if (!message.empty() || !store->isPersistent()) _exit(3);
+    store->setInt("n", store->getInt("k"));  // finishes an iteration a kill cut after its group
+    for (int32_t i = store->getInt("k") + 1;; ++i) {
+        {
+            PreferenceStore::WriteGroup group(store.get());
+            store->setInt("k", i);
+            store->setFloat("f", static_cast<float>(i));
+        }
+        store->setInt("n", i);
+        if (i % 50 == 0) {
+            if (!store->flush()) _exit(5);
+            if (write(reportFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+        }
+    }
+}
+
+// A store written behind and killed at random moments: the file holds the state of a moment
+// between groups (k and f always agree, n is k or the one before, nothing goes backwards), and
+// everything before the last completed flush.
+TEST(CrashDurability, WrittenBehindTheSaveHoldsAMomentBetweenGroups) {
+    test::TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    std::mt19937 rng(20261225);
+    int32_t stored = 0;
+    int roundsWithProgress = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            runBehindWriter(path, fds[1]);
+        }
+        close(fds[1]);
+        int32_t flushed = stored;
+        ASSERT_EQ(read(fds[0], &flushed, sizeof flushed), static_cast<ssize_t>(sizeof flushed))
+            << "writer died before its first flush";
+        readReportsUntil(fds[0], std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 30)(rng)),
+                         flushed);
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited with " << WEXITSTATUS(status);
+        readReportsUntil(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(5), flushed);
+        close(fds[0]);
+
+        std::string message = "unset";
+        auto store = PreferenceStore::openFile(path, &message);
+        ASSERT_EQ(message, "") << "save damaged by the kill";
+        const int32_t k = store->getInt("k");
+        EXPECT_GE(k, flushed);
+        EXPECT_EQ(store->getFloat("f"), static_cast<float>(k));
+        const int32_t n = store->getInt("n");
+        EXPECT_TRUE(n == k || n == k - 1) << k << " " << n;
+        EXPECT_GE(k, stored);
+        if (k > stored) ++roundsWithProgress;
+        stored = k;
+    }
+    EXPECT_EQ(roundsWithProgress, 12);
+}
+
 }  // namespace
 }  // namespace sf

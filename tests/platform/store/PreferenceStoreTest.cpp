@@ -1,6 +1,6 @@
 // Behaviour every store must have, run on the in-memory store, on a file store, and on a file
 // store that is closed and reopened between writing and reading (so the file format itself
-// must carry the behaviour).
+// must carry the behaviour), each file store written at once and written behind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,16 +17,19 @@
 namespace sf {
 namespace {
 
-enum class Backend { Memory, File, FileReopened };
+enum class Backend { Memory, File, FileReopened, FileBehind, FileBehindReopened };
 
 const char* backendName(Backend b) {
     switch (b) {
     case Backend::Memory: return "Memory";
     case Backend::File: return "File";
     case Backend::FileReopened: return "FileReopened";
+    case Backend::FileBehind: return "FileBehind";
+    case Backend::FileBehindReopened: return "FileBehindReopened";
     }
     return "?";
 }
+bool writesBehind(Backend b) { return b == Backend::FileBehind || b == Backend::FileBehindReopened; }
 std::string paramName(const testing::TestParamInfo<Backend>& info) { return backendName(info.param); }
 void PrintTo(Backend b, std::ostream* os) { *os << backendName(b); }
 
@@ -37,17 +40,20 @@ protected:
             store_ = PreferenceStore::inMemory();
         } else {
             std::string message;
-            store_ = PreferenceStore::openFile(dir_.file("prefs.db"), &message);
+            store_ = PreferenceStore::openFile(dir_.file("prefs.db"), &message, writes());
             ASSERT_TRUE(store_->isPersistent()) << message;
             EXPECT_EQ(message, "");
         }
     }
+    PreferenceStore::Writes writes() const {
+        return writesBehind(GetParam()) ? PreferenceStore::Writes::Behind : PreferenceStore::Writes::Immediate;
+    }
     // Call between writing and checking: a no-op unless the variant reads back from disk.
     void reopenIfFileVariant() {
-        if (GetParam() != Backend::FileReopened) return;
+        if (GetParam() != Backend::FileReopened && GetParam() != Backend::FileBehindReopened) return;
         store_.reset();
         std::string message = "unset";
-        store_ = PreferenceStore::openFile(dir_.file("prefs.db"), &message);
+        store_ = PreferenceStore::openFile(dir_.file("prefs.db"), &message, writes());
         ASSERT_TRUE(store_->isPersistent()) << message;
         EXPECT_EQ(message, "");
     }
@@ -216,7 +222,9 @@ TEST_P(StoreBehaviour, ObserverSeesEveryWriteAfterItIsReadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreBehaviour,
-                         testing::Values(Backend::Memory, Backend::File, Backend::FileReopened), paramName);
+                         testing::Values(Backend::Memory, Backend::File, Backend::FileReopened, Backend::FileBehind,
+                                         Backend::FileBehindReopened),
+                         paramName);
 
 TEST(FileStore, KeepsValuesAcrossSeveralSessions) {
     test::TempDir dir;

@@ -339,30 +339,36 @@ private:
 };
 
 TEST(SaveFileRecovery, FailedWriteIsReportedOnceAndTheGameKeepsItsValue) {
-    test::TempDir dir;
-    const std::string path = dir.file("prefs.db");
-    std::string message;
-    auto s = PreferenceStore::openFile(path, &message);
-    ASSERT_TRUE(s->isPersistent()) << message;
-    s->setInt("day", 1);  // each set appends to the write-ahead log
-    {
-        FileSizeLimit full(path + "-wal");
-        testing::internal::CaptureStderr();
+    for (auto writes : {PreferenceStore::Writes::Immediate, PreferenceStore::Writes::Behind}) {
+        const bool behind = writes == PreferenceStore::Writes::Behind;
+        SCOPED_TRACE(behind ? "written behind" : "written at once");
+        test::TempDir dir;
+        const std::string path = dir.file("prefs.db");
+        std::string message;
+        auto s = PreferenceStore::openFile(path, &message, writes);
+        ASSERT_TRUE(s->isPersistent()) << message;
+        s->setInt("day", 1);  // each set appends to the write-ahead log
+        ASSERT_TRUE(s->flush());
+        {
+            FileSizeLimit full(path + "-wal");
+            testing::internal::CaptureStderr();
+            s->setInt("day", 2);
+            s->setFloat("cash", 5.0f);
+            EXPECT_FALSE(s->flush());
+            std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+            EXPECT_NE(log.find(path), std::string::npos) << log;
+            EXPECT_EQ(s->getInt("day"), 2);
+            EXPECT_EQ(s->getFloat("cash"), 5.0f);
+            EXPECT_FALSE(s->problem().empty());
+        }
+        // The file still holds day=1, so setting 2 again must be written, not skipped.
         s->setInt("day", 2);
-        s->setFloat("cash", 5.0f);
-        std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-        EXPECT_NE(log.find(path), std::string::npos) << log;
+        s.reset();
+        s = PreferenceStore::openFile(path, &message);
+        EXPECT_EQ(message, "");
         EXPECT_EQ(s->getInt("day"), 2);
-        EXPECT_EQ(s->getFloat("cash"), 5.0f);
-        EXPECT_FALSE(s->problem().empty());
     }
-    // The file still holds day=1, so setting 2 again must be written, not skipped.
-    s->setInt("day", 2);
-    s.reset();
-    s = PreferenceStore::openFile(path, &message);
-    EXPECT_EQ(message, "");
-    EXPECT_EQ(s->getInt("day"), 2);
 }
 
 }  // namespace
