@@ -4,12 +4,17 @@
 // Counters: the frame profile's p50 / p99 / max of the timed frames (frame logic, no drawing)
 // and the speed against real time. A run of --benchmark_min_time is capped by the game time
 // the shop can be played for, so the frame count is fixed: 36,000 frames (10 game minutes).
+// The machine's noise (other processes, interrupts, a core's clock) lands on random frames, so
+// the game is then played twice more from the same boot and seed: every frame does the same
+// work each time, and the least of the three times of each frame is the frame's own cost
+// (`least3_*` counters; SF_BENCH_ROUNDS=N plays N in all, 1 only the timed one).
 // Also counted: heap allocations per game second of the timed frames, the game's and the
 // autoplayer's apart. SF_ALLOC_BACKTRACE=1 prints the most frequent call stacks of those
 // allocations (addresses as binary(+offset): `addr2line -Cfipe <binary> <offset>...` names them).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/shopfloor/Install.h"
 #include "autoplay/Autoplayer.h"
@@ -51,8 +57,70 @@ struct SaveAtLevel {
     }
 };
 
+// One more play of the shop from the boot, as the timed one; the per-frame totals of its
+// frames after the warm-up, in nanoseconds (empty when the content does not open).
+std::vector<uint64_t> replayFrames(int level, size_t frames) {
+    SaveAtLevel save(level);
+    SimOptions o;
+    o.session.contentDir = SF_CONTENT_DIR;
+    o.session.prefsFile = save.path;
+    o.session.seed = 1;
+    o.fps = kFps;
+    o.profileFile = "unused";
+    Simulation sim(o);
+    if (sim.setup() != 0) return {};
+    autoplay::Autoplayer player(sim.runtime());
+    player.addShopTasks();
+    sim.beforeFrame = [&](Simulation&) { player.beforeFrame(); };
+    sim.afterFrame = [&](Simulation&) { player.afterFrame(); };
+    for (int i = 0; i < kWarmUpFrames; ++i) sim.step();
+    const size_t from = sim.profiler()->frames();
+    for (size_t i = 0; i < frames; ++i) sim.step();
+    std::vector<uint64_t> ns;
+    for (size_t i = from; i < sim.profiler()->frames(); ++i) ns.push_back(sim.profiler()->total(i));
+    player.detach();
+    return ns;
+}
+
+// p50 / p99 (nearest rank) and mean of `ns`, in microseconds.
+void reportFrames(benchmark::State& state, const std::string& prefix, std::vector<uint64_t> ns) {
+    if (ns.empty()) return;
+    double sum = 0;
+    for (uint64_t v : ns) sum += double(v);
+    std::sort(ns.begin(), ns.end());
+    auto rank = [&](double p) {
+        size_t k = size_t(std::ceil(p * double(ns.size())));
+        return double(ns[std::clamp<size_t>(k, 1, ns.size()) - 1]) / 1000.0;
+    };
+    state.counters[prefix + "p50_us"] = rank(0.50);
+    state.counters[prefix + "p99_us"] = rank(0.99);
+    const double mean = sum / double(ns.size()) / 1000.0;
+    state.counters[prefix + "mean_us"] = mean;
+    state.counters[prefix + "x_real_time"] = mean > 0 ? 1e6 / (mean * kFps) : 0;
+}
+
+bool timedPlay(benchmark::State& state, int level, std::vector<uint64_t>& frames);
+
 void shopUnderAutoplay(benchmark::State& state, int level) {
     app::installGame();
+    std::vector<uint64_t> least;
+    if (!timedPlay(state, level, least)) return;
+    // The replays come after the timed game is gone: the game's instance links are one per
+    // process.
+    const char* roundsText = std::getenv("SF_BENCH_ROUNDS");
+    const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 3;
+    for (int r = 1; r < rounds; ++r) {
+        const std::vector<uint64_t> again = replayFrames(level, least.size());
+        if (again.size() != least.size()) {
+            state.SkipWithError("a replay of the shop played a different number of frames");
+            return;
+        }
+        for (size_t i = 0; i < least.size(); ++i) least[i] = std::min(least[i], again[i]);
+    }
+    if (rounds > 1) reportFrames(state, "least" + std::to_string(rounds) + "_", std::move(least));
+}
+
+bool timedPlay(benchmark::State& state, int level, std::vector<uint64_t>& frames) {
     SaveAtLevel save(level);
     SimOptions o;
     o.session.contentDir = SF_CONTENT_DIR;
@@ -63,7 +131,7 @@ void shopUnderAutoplay(benchmark::State& state, int level) {
     Simulation sim(o);
     if (sim.setup() != 0) {
         state.SkipWithError("the shipped content does not open");
-        return;
+        return false;
     }
     autoplay::Autoplayer player(sim.runtime());
     player.addShopTasks();
@@ -104,6 +172,8 @@ void shopUnderAutoplay(benchmark::State& state, int level) {
     // Game seconds per wall second, from the mean frame.
     state.counters["x_real_time"] = t.mean > 0 ? 1e6 / (t.mean * kFps) : 0;
     player.detach();
+    for (size_t i = from; i < sim.profiler()->frames(); ++i) frames.push_back(sim.profiler()->total(i));
+    return true;
 }
 
 void BM_FirstShopAutoplayFrame(benchmark::State& state) { shopUnderAutoplay(state, 2); }
