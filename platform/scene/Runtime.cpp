@@ -1,6 +1,7 @@
 #include "platform/scene/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,6 +51,7 @@ Runtime::~Runtime() {
     roots_.clear();
     owned_.clear();
     systems_.clear();
+    ++systemsVersion_;  // a system torn down below may still look another up
     adopted_.clear();
     locals_.clear();
     // Unlink from the live list, which may die in any order, so current() never names a dead one.
@@ -465,8 +467,14 @@ void Runtime::flushDestroyed() {
 
 // --- frame --------------------------------------------------------------------------------
 
+size_t detail::nextSystemTypeId() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 void Runtime::addSystem(RuntimeSystem* s) {
     if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+    ++systemsVersion_;
 }
 void Runtime::adoptSystem(std::unique_ptr<RuntimeSystem> s) {
     if (!s) return;
@@ -476,6 +484,7 @@ void Runtime::adoptSystem(std::unique_ptr<RuntimeSystem> s) {
 
 void Runtime::removeSystem(RuntimeSystem* s) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+    ++systemsVersion_;
 }
 
 void Runtime::frame(float realDuration) {

@@ -38,7 +38,14 @@ class PreferenceStore;
 class Template;
 namespace detail {
 class FramePool;
+// A small number per system type, in the order types are first looked up.
+size_t nextSystemTypeId();
+template <class T>
+size_t systemTypeId() {
+    static const size_t id = nextSystemTypeId();
+    return id;
 }
+}  // namespace detail
 
 // A facility that takes part in the frame (physics, navigation, animation, tweens, drawing).
 class RuntimeSystem {
@@ -165,10 +172,21 @@ public:
     // Added and owned by this runtime: freed with it, after its objects (services made on
     // demand, platform/scene/RuntimeService.h).
     void adoptSystem(std::unique_ptr<RuntimeSystem> s);
+    // The first system that is a T, or null. Remembered per type until the list changes, so a
+    // lookup in the frame (a service, the screen size) is an index, not a cast along the list.
     template <class T> T* system() const {
+        const size_t id = detail::systemTypeId<T>();
+        if (id < systemLookups_.size() && systemLookups_[id].listVersion == systemsVersion_)
+            return static_cast<T*>(systemLookups_[id].found);
+        T* found = nullptr;
         for (RuntimeSystem* s : systems_)
-            if (auto* t = dynamic_cast<T*>(s)) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(s)) {
+                found = t;
+                break;
+            }
+        if (id >= systemLookups_.size()) systemLookups_.resize(id + 1);
+        systemLookups_[id] = {found, systemsVersion_};
+        return found;
     }
 
     // --- scenes ----------------------------------------------------------------------------
@@ -291,6 +309,14 @@ private:
     std::vector<Ref<Component>> componentQueueScratch_;
     std::vector<RuntimeSystem*> systems_;
     std::vector<std::unique_ptr<RuntimeSystem>> adopted_;
+    // system<T>() answers by type id, valid while systemsVersion_ is unchanged. Null answers are
+    // kept too (pointers to the derived type, stored as void* for any T).
+    struct SystemLookup {
+        void* found = nullptr;
+        uint64_t listVersion = 0;
+    };
+    mutable std::vector<SystemLookup> systemLookups_;
+    uint64_t systemsVersion_ = 1;
 
     std::vector<RoutineSlot> routines_;
     std::vector<uint32_t> freeRoutines_;

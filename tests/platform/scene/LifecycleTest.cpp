@@ -488,6 +488,27 @@ TEST(RuntimeService, EachRuntimeOwnsTheServicesMadeForIt) {
     EXPECT_EQ(b.system<CountedService>(), &serviceOf<CountedService>(b));
 }
 
+// Lookups by type are remembered, and forgotten whenever the system list changes: a system
+// added after a lookup that found none is found, a removed one is no longer answered, and a
+// derived system answers for its base.
+struct BaseService : RuntimeSystem {};
+struct DerivedService : BaseService {};
+TEST(RuntimeService, TypeLookupsFollowTheSystemList) {
+    Runtime rt;
+    EXPECT_EQ(rt.system<BaseService>(), nullptr);
+    DerivedService d;
+    rt.addSystem(&d);
+    EXPECT_EQ(rt.system<BaseService>(), &d);
+    EXPECT_EQ(rt.system<DerivedService>(), &d);
+    BaseService b;
+    rt.addSystem(&b);
+    EXPECT_EQ(rt.system<BaseService>(), &d);  // the first in the list
+    rt.removeSystem(&d);
+    EXPECT_EQ(rt.system<BaseService>(), &b);
+    EXPECT_EQ(rt.system<DerivedService>(), nullptr);
+    rt.removeSystem(&b);
+}
+
 // Records the systems' steps into the same log as the hooks.
 struct OrderSystem : RuntimeSystem {
     Runtime* rt = nullptr;
