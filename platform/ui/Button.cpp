@@ -122,6 +122,11 @@ void Button::updateTint() {
     if (Image* img = target()) img->setTint(currentTint());
 }
 
+bool Button::tintCurrent() const {
+    const Image* img = target();
+    return !img || sameBits(img->tint(), currentTint());
+}
+
 void Button::onPointerDown(const PointerEvent& e, Vec2) {
     pressed_ = true;
     over_ = true;

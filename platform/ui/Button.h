@@ -62,6 +62,8 @@ public:
     Color currentTint() const;
     // Sets the target graphic's tint (each layout).
     void updateTint();
+    // Whether the target graphic shows the current tint already (or there is none).
+    bool tintCurrent() const;
 
     // PointerHandler
     bool wantsPointer() const override { return canClick(); }

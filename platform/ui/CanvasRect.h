@@ -1,6 +1,8 @@
 #pragma once
 // Rectangles of the interface in canvas units: x right, y up, origin at the canvas centre.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/math/Math.h"
 
@@ -25,5 +27,14 @@ struct CanvasRect {
     }
     constexpr bool operator==(const CanvasRect&) const = default;
 };
+
+// Whether writing `to` over `held` would leave it as it is, bit for bit (so -0 and 0 differ,
+// and a NaN matches the same NaN): the headless refresh skips an element whose every write
+// would change nothing, which leaves exactly the state the write would have left.
+inline bool sameBits(float held, float to) { return std::bit_cast<uint32_t>(held) == std::bit_cast<uint32_t>(to); }
+inline bool sameBits(Vec2 held, Vec2 to) { return sameBits(held.x, to.x) && sameBits(held.y, to.y); }
+inline bool sameBits(Color held, Color to) {
+    return sameBits(held.r, to.r) && sameBits(held.g, to.g) && sameBits(held.b, to.b) && sameBits(held.a, to.a);
+}
 
 }  // namespace sf

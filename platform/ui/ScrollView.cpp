@@ -32,14 +32,22 @@ SceneObject* ScrollView::viewportObject() const {
     return c->object().parent();
 }
 
-bool ScrollView::measure(CanvasRect& content0, CanvasRect& viewRect, VerticalLayout** arranged) const {
+bool ScrollView::measure(CanvasRect& content0, CanvasRect& viewRect, VerticalLayout** arranged, bool* rowsStale,
+                         bool activeRowsArranged) const {
     RectTransform* c = content.get();
     SceneObject* parent = c ? c->object().parent() : nullptr;
     SceneObject* view = viewportObject();
     if (!parent || !view) return false;
-    // Rows added this frame count at once.
+    // Rows added this frame count at once (only asked about when rowsStale is given).
     if (auto* rows = c->getComponent<VerticalLayout>(); rows && rows->enabled()) {
-        rows->arrange();
+        if (rowsStale) {
+            if (!(activeRowsArranged && rows->isActiveAndEnabled()) && !rows->arranged()) {
+                *rowsStale = true;
+                return false;
+            }
+        } else {
+            rows->arrange();
+        }
         if (arranged) *arranged = rows;
     }
     UiPlacement pp;
@@ -66,15 +74,25 @@ float ScrollView::scrollableHeight() const {
     return std::max(0.f, c0.height() - vp.height());
 }
 
+float ScrollView::contentY(const CanvasRect& c0, const CanvasRect& vp) const {
+    float scrollable = std::max(0.f, c0.height() - vp.height());
+    return vp.max.y + (1 - normalizedPosition()) * scrollable - c0.max.y;
+}
+
 VerticalLayout* ScrollView::applyPosition() {
     CanvasRect c0, vp;
     VerticalLayout* rows = nullptr;
     if (!measure(c0, vp, &rows)) return rows;
-    float scrollable = std::max(0.f, c0.height() - vp.height());
     RectTransform* c = content.get();
-    float y = vp.max.y + (1 - normalizedPosition()) * scrollable - c0.max.y;
-    c->setAnchoredPosition({c->anchoredPosition().x, y});
+    c->setAnchoredPosition({c->anchoredPosition().x, contentY(c0, vp)});
     return rows;
+}
+
+bool ScrollView::positioned(bool activeRowsArranged) const {
+    CanvasRect c0, vp;
+    bool rowsStale = false;
+    if (!measure(c0, vp, nullptr, &rowsStale, activeRowsArranged)) return !rowsStale;
+    return sameBits(content->anchoredPosition().y, contentY(c0, vp));
 }
 
 void ScrollView::setNormalizedPosition(float p) {

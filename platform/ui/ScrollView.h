@@ -55,6 +55,10 @@ public:
     // Puts the content where the position says (each layout, and after every change).
     // The layout of the content's rows it arranged on the way, if any.
     VerticalLayout* applyPosition();
+    // Whether the content and its rows stand where applyPosition() would put them (it would
+    // change nothing). activeRowsArranged: the caller knows every active, enabled vertical
+    // layout to be arranged already, so the content's own is not checked again.
+    bool positioned(bool activeRowsArranged = false) const;
     // The object whose rect shows the content, or null without content.
     SceneObject* viewportObject() const;
 
@@ -66,7 +70,13 @@ public:
 private:
     // The content's layout rect with anchored y = 0 and the viewport's rect, both in the
     // frame of the content's parent. False without content, a viewport, or a canvas above.
-    bool measure(CanvasRect& content0, CanvasRect& viewport, VerticalLayout** arranged = nullptr) const;
+    // With rowsStale, the content's rows are not arranged but only checked (not even that
+    // with activeRowsArranged, when they are active): when they stand elsewhere it is set and
+    // the answer is false.
+    bool measure(CanvasRect& content0, CanvasRect& viewport, VerticalLayout** arranged = nullptr,
+                 bool* rowsStale = nullptr, bool activeRowsArranged = false) const;
+    // The content's anchored y for the position, from measure's rects.
+    float contentY(const CanvasRect& content0, const CanvasRect& viewport) const;
     float targetPosition(int index, float rowHeight, const Ref<SceneObject>& row, bool& ok) const;
     RoutineHandle startScroll(int index, float rowHeight, Ref<SceneObject> row, float speed);
     Routine scrollRoutine(int index, float rowHeight, Ref<SceneObject> row, float speed);

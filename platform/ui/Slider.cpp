@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/CanvasRect.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
@@ -40,29 +41,41 @@ float Slider::normalizedValue() const {
 
 void Slider::setNormalizedValue(float n) { setValue(minValue + (maxValue - minValue) * clamp01(n)); }
 
-void Slider::updateVisuals() {
+void Slider::updateVisuals() { visuals(true); }
+
+bool Slider::visualsCurrent() const { return !visuals(false); }
+
+bool Slider::visuals(bool write) const {
     float n = normalizedValue();
     bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
     auto axis = [vertical](Vec2& v) -> float& { return vertical ? v.y : v.x; };
+    // Without `write` nothing changes: the answer is whether a write would change anything.
+    bool differs = false;
+    auto set = [&](float& field, float v) {
+        if (sameBits(field, v)) return;
+        differs = true;
+        if (write) field = v;
+    };
     if (RectTransform* fill = fillRect.get()) {
         // A filled image on the fill shows the value by its fill amount over the whole fill
         // rect (a picture revealed bottom-up), the others by the fill rect's anchors.
         Image* image = fill->getComponent<Image>();
         if (image && image->imageType == ImageType::Filled) {
-            axis(fill->anchorMin) = 0;
-            axis(fill->anchorMax) = 1;
-            image->fillAmount = n;
+            set(axis(fill->anchorMin), 0);
+            set(axis(fill->anchorMax), 1);
+            set(image->fillAmount, n);
         } else {
-            axis(fill->anchorMin) = reversed ? 1 - n : 0;
-            axis(fill->anchorMax) = reversed ? 1 : n;
+            set(axis(fill->anchorMin), reversed ? 1 - n : 0);
+            set(axis(fill->anchorMax), reversed ? 1 : n);
         }
     }
     if (RectTransform* handle = handleRect.get()) {
         float at = reversed ? 1 - n : n;
-        axis(handle->anchorMin) = at;
-        axis(handle->anchorMax) = at;
+        set(axis(handle->anchorMin), at);
+        set(axis(handle->anchorMax), at);
     }
+    return differs;
 }
 
 }  // namespace sf

@@ -48,9 +48,13 @@ public:
     void setNormalizedValue(float n);
     // Moves the fill's and handle's anchors to the value.
     void updateVisuals();
+    // Whether the fill and handle already show the value (updateVisuals would change nothing).
+    bool visualsCurrent() const;
 
 private:
     float clampValue(float v) const;
+    // Brings the fill and handle to the value when `write`; whether any of them differed.
+    bool visuals(bool write) const;
     float value_ = 0;
 };
 

@@ -221,23 +221,61 @@ size_t componentIndex(const Component& c) {
 }  // namespace
 
 void UiSystem::refreshElements() {
-    rootCanvasesInDrawingOrder(rt_, rootCanvases_);
-    if (rootCanvases_.empty()) return;
-    // Slider fills and button tints follow from their own component alone, so their order
-    // does not matter. Vertical layouts and scroll views size and move what lies below them
-    // and read what lies below, so they go in the pass's order: by canvas, then the scene
-    // order of their elements, then their order on the element.
-    arranged_.clear();
-    auto collect = [&](UiRole role) {
-        for (Component* c : candidates_)
-            if (int canvas = passReaches(*c, role, rootCanvases_); canvas >= 0) arranged_.push_back({canvas, c});
-    };
+    // Nothing is under a canvas: a pass would reach nothing.
+    if (Canvas::activeCanvases(rt_).empty()) return;
+    // An element whose every write would leave what it holds is skipped before anything is
+    // asked about where it sits: on a frame where nothing in the interface moved, the refresh
+    // only reads each element's own few values. Skipping it is exact, since the write would
+    // have changed nothing.
+    rootsFound_ = false;
     candidates_.clear();
     rt_.activeComponentsOf<VerticalLayout>(candidates_);
-    collect(UiRole::Layout);
-    candidates_.clear();
+    const size_t layouts = candidates_.size();
     rt_.activeComponentsOf<ScrollView>(candidates_);
-    collect(UiRole::Scroll);
+    // The layouts are checked first, so a scroll view need not check its content's again.
+    bool arrangedAll = true;
+    for (size_t i = 0; i < candidates_.size() && arrangedAll; ++i)
+        arrangedAll = i < layouts ? static_cast<VerticalLayout*>(candidates_[i])->arranged()
+                                  : static_cast<ScrollView*>(candidates_[i])->positioned(true);
+    // When all of them stand where they would be put, arranging them in the pass's order
+    // changes nothing either: each would see what is there now.
+    if (!arrangedAll) arrangeInPassOrder(layouts);
+    candidates_.clear();
+    rt_.activeComponentsOf<Slider>(candidates_);
+    for (Component* c : candidates_) {
+        auto* slider = static_cast<Slider*>(c);
+        if (!slider->visualsCurrent() && reachedByPass(*c, UiRole::Slider)) slider->updateVisuals();
+    }
+    candidates_.clear();
+    rt_.activeComponentsOf<Button>(candidates_);
+    for (Component* c : candidates_) {
+        auto* button = static_cast<Button*>(c);
+        if (!button->tintCurrent() && reachedByPass(*c, UiRole::Button)) button->updateTint();
+    }
+}
+
+void UiSystem::findRoots() {
+    if (rootsFound_) return;
+    rootCanvasesInDrawingOrder(rt_, rootCanvases_);
+    rootsFound_ = true;
+}
+
+bool UiSystem::reachedByPass(const Component& c, UiRole role) {
+    findRoots();
+    return passReaches(c, role, rootCanvases_) >= 0;
+}
+
+void UiSystem::arrangeInPassOrder(size_t layouts) {
+    // Vertical layouts and scroll views size and move what lies below them and read what
+    // lies below, so they go in the pass's order: by canvas, then the scene order of their
+    // elements, then their order on the element.
+    findRoots();
+    arranged_.clear();
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        Component* c = candidates_[i];
+        const UiRole role = i < layouts ? UiRole::Layout : UiRole::Scroll;
+        if (int canvas = passReaches(*c, role, rootCanvases_); canvas >= 0) arranged_.push_back({canvas, c});
+    }
     if (arranged_.size() > 1)
         std::sort(arranged_.begin(), arranged_.end(), [this](const auto& a, const auto& b) {
             if (a.first != b.first) return a.first < b.first;
@@ -259,14 +297,6 @@ void UiSystem::refreshElements() {
             justArranged = static_cast<ScrollView*>(c)->applyPosition();
         }
     }
-    candidates_.clear();
-    rt_.activeComponentsOf<Slider>(candidates_);
-    for (Component* c : candidates_)
-        if (passReaches(*c, UiRole::Slider, rootCanvases_) >= 0) static_cast<Slider*>(c)->updateVisuals();
-    candidates_.clear();
-    rt_.activeComponentsOf<Button>(candidates_);
-    for (Component* c : candidates_)
-        if (passReaches(*c, UiRole::Button, rootCanvases_) >= 0) static_cast<Button*>(c)->updateTint();
 }
 
 void UiSystem::endOfFrame() {

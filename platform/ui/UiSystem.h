@@ -94,6 +94,13 @@ private:
         bool handOverTried = false;
     };
     int captureIndex(int pointerId) const;
+    // Whether a layout pass would reach c and act on it in `role` (the root canvases are
+    // found once per refresh, when first needed).
+    bool reachedByPass(const Component& c, UiRole role);
+    void findRoots();
+    // Arranges the reached layouts and scroll views among candidates_ (the first `layouts`
+    // of them vertical layouts) as a pass would.
+    void arrangeInPassOrder(size_t layouts);
     Component* handlerFrom(int node) const;
     Component* dragClaimerAbove(const Component& handler) const;
     void press(const PointerEvent& e);
@@ -109,6 +116,7 @@ private:
     std::vector<Canvas*> rootCanvases_;           // refreshElements' scratch lists
     std::vector<Component*> candidates_;
     std::vector<std::pair<int, Component*>> arranged_;
+    bool rootsFound_ = false;  // rootCanvases_ holds this refresh's root canvases
     std::vector<Capture> captures_;
     size_t dispatched_ = 0;
     uint64_t laidOutFrame_ = ~uint64_t(0);

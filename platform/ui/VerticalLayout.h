@@ -20,6 +20,13 @@ public:
 
     // Positions the children now (each layout does it too). Returns the stack's height.
     float arrange();
+    // Whether the children stand where arrange() would put them (it would change nothing).
+    bool arranged() const;
+
+private:
+    // Arranges when `write`; `differs` is set when anything stood elsewhere.
+    template <bool write>
+    float stack(bool& differs) const;
 };
 
 }  // namespace sf

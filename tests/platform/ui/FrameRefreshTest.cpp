@@ -136,5 +136,47 @@ TEST(FrameRefresh, AHeadlessFrameLeavesTheInterfaceAsALayoutPassDoes) {
     EXPECT_FLOAT_EQ(framed.rows->children()[0]->getComponent<RectTransform>()->sizeDelta.y, 120);
 }
 
+// The frame skips whatever already stands where a pass would put it, so each change alone
+// must still be seen, including one a pass undoes (a row or a fill moved by hand).
+TEST(FrameRefresh, EachChangeAloneIsBroughtUpToDate) {
+    struct Case {
+        const char* name;
+        void (*change)(Copy&);
+    };
+    const Case cases[] = {
+        {"row moved by hand", [](Copy& c) { c.rows->children()[1]->setLocalPosition({5, -40, 0}); }},
+        {"line grows", [](Copy& c) { c.rows->children()[2]->children()[0]->getComponent<RectTransform>()->sizeDelta.y = 80; }},
+        {"line hidden", [](Copy& c) { c.rows->children()[2]->children()[1]->setActive(false); }},
+        {"list spacing", [](Copy& c) { c.outer->spacing = 7; }},
+        {"content moved by hand", [](Copy& c) { c.rows->setLocalPosition({0, 123, 0}); }},
+        {"bar range", [](Copy& c) { c.bar->maxValue = 8; }},
+        {"fill moved by hand", [](Copy& c) { c.bar->fillRect->anchorMax.x = 0.9f; }},
+        {"button disabled", [](Copy& c) { c.button->interactable = false; }},
+        {"tint set by hand", [](Copy& c) { c.button->targetGraphic->setTint({0, 1, 0, 1}); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Copy framed, laidOut;
+        // Two frames settle the nested lists (the outer one reads its groups' heights from
+        // the frame before).
+        for (Copy* c : {&framed, &laidOut}) {
+            c->bar->setValue(1);
+            c->rt.frame(1.0f / 60);
+            c->rt.frame(1.0f / 60);
+        }
+        const std::vector<float> settled = state(framed);
+        framed.rt.frame(1.0f / 60);
+        ASSERT_EQ(state(framed), settled);
+        ASSERT_EQ(state(laidOut), settled);
+        k.change(framed);
+        k.change(laidOut);
+        const std::vector<float> changed = state(framed);
+        framed.rt.frame(1.0f / 60);
+        laidOut.ui.layout();
+        EXPECT_EQ(state(framed), state(laidOut));
+        EXPECT_NE(state(laidOut), changed) << "a pass had something to bring up to date";
+    }
+}
+
 }  // namespace
 }  // namespace sf::test
