@@ -38,7 +38,7 @@ public:
     // Returns an id for unsubscribe.
     int subscribe(Handler h) {
         int id = nextId_++;
-        detail::roomForOneMore(handlers_, 16);  // customers subscribe as they come
+        detail::roomForOneMore(handlers_, 64);  // customers subscribe as they come: room for a full shop
         handlers_.push_back(std::make_unique<Entry>(Entry{id, std::move(h)}));
         return id;
     }

@@ -1,6 +1,9 @@
 #include "platform/nav/Crowd.h"
 
-#include <DetourCrowd.h>
+#include <DetourCommon.h>
+#include <DetourLocalBoundary.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourPathCorridor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +11,13 @@
 
 #include "platform/nav/NavMeshImpl.h"
 
+// The crowd steps its agents itself, with Detour's corridor (the path as a string of
+// polygons, pulled straight into corners), local boundary (the walls near an agent) and
+// velocity sampling (obstacle avoidance). A shop has a dozen agents, most of them standing in
+// a line or at a desk; the step spends its work on the ones that move: an agent that did not
+// move keeps its corners and its place on the mesh, and one with no one near takes the
+// velocity its path asks for. The mesh a crowd walks on never changes under it (a rebuild
+// moves the crowd onto the new one), so nothing re-checks its polygons.
 namespace sf::nav {
 namespace {
 
@@ -19,22 +29,31 @@ constexpr float kMaxStep = 0.1f;  // seconds per update
 constexpr float kSettleDistance = 0.5f;
 constexpr float kMinStoppingDistance = 0.01f;
 constexpr float kPlacementHalfExtents[3] = {2.f, 2.f, 2.f};
-// Below this speed (squared, units^2/s^2) an agent without a move request is at rest: Detour
-// zeroes such a velocity itself.
-constexpr float kRestSpeedSq = 1e-8f;
-// How far the collision pass can carry an agent in a step beyond its own motion.
-constexpr float kPushReach = 0.1f;
+// Below this speed an agent is at rest: its velocity is zeroed.
+constexpr float kRestSpeed = 1e-4f;
 // An agent on its way re-checks whether it can see past its next corner at this interval
 // (seconds) instead of every step (a ray cast along the path each time): meanwhile it follows
 // its corridor's own corners, for a fifth of a second's walk at most.
 constexpr float kShortcutInterval = 0.2f;
-// Detour crowd slots made at first (a shop has a dozen or two agents); see Impl::crowdSize.
-constexpr int kFirstCrowdSize = 32;
-
-struct CrowdDeleter {
-    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
-};
-using CrowdPtr = std::unique_ptr<dtCrowd, CrowdDeleter>;
+// Every half second an agent's path is searched again locally for a better string of
+// polygons (its walk along the surface can leave detours in it); one agent per step.
+constexpr float kTopologyInterval = 0.5f;
+// Corners found along the corridor hold while the agent walks less than kCornerRefresh from
+// where it found them and stays further than kCornerNear from the first, unless that is the
+// end of its path: its steering aims at them from where it is every step.
+constexpr float kCornerRefresh = 0.25f;
+constexpr float kCornerNear = 1.f;
+constexpr int kMaxPath = 256;         // polygons in a corridor
+constexpr int kSearchNodes = 2048;    // path search nodes
+constexpr int kMaxCorners = 4;        // look-ahead corners
+constexpr int kMaxNeighbours = 6;     // nearest agents an agent steers by
+constexpr int kMaxAvoidSegments = 8;  // wall segments an agent avoids
+constexpr int kCollisionPasses = 4;
+// Of the overlap two bodies have, each pass pushes them apart by this much...
+constexpr float kCollisionResolve = 0.7f;
+// ...aiming this far beyond touching, so that what the passes leave of an overlap is made up
+// for and bodies pressed together end up apart, not a rounding error into each other.
+constexpr float kCollisionSkin = 0.002f;
 
 Vec3 toVec(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -51,57 +70,39 @@ bool validParams(const AgentParams& p, float maxRadius) {
            p.stoppingDistance >= 0 && p.angularSpeed >= 0;
 }
 
-// What every agent on its way does in a step: turns anticipated, neighbours kept apart, the
-// path's polygons re-straightened every half second. Obstacle avoidance and the visibility
-// shortcut are set per step (Crowd::Impl::prepareStep).
-constexpr unsigned char kSteeringFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
+// Ranges as multiples of the radius: what steering looks at, and how far ahead the path is
+// straightened.
+float queryRange(const AgentParams& p) { return p.radius * 12.f; }
+float optimizationRange(const AgentParams& p) { return p.radius * 30.f; }
+constexpr float kSeparationWeight = 2.f;
 
-// Obstacle avoidance samples candidate velocities against the neighbours and the walls: the
-// bulk of a crowd update. Only an agent on its way needs it; it also keeps it off the walls
-// (without, walkers hug the doorway's edges and meet there). One at rest (no destination, or
-// arrived) or settling onto its spot (within kSettleDistance of it, which in a queue is where
-// it stands pressed against the customer ahead, often for good) wants little velocity of its
-// own: walkers go round it, and the crowd's collision pass still pushes it aside when one
-// brushes it. Settling steers straight at the spot; a coarser sampling instead (fewer rings
-// or one pass) can leave a customer circling just short of its queue place.
-dtCrowdAgentParams toDetour(const AgentParams& p, bool avoiding) {
-    dtCrowdAgentParams d{};
-    d.radius = p.radius;
-    d.height = p.height;
-    d.maxAcceleration = p.maxAcceleration;
-    d.maxSpeed = p.maxSpeed;
-    // Ranges as multiples of the radius: what steering looks at, and how far ahead the path is
-    // straightened.
-    d.collisionQueryRange = p.radius * 12.f;
-    d.pathOptimizationRange = p.radius * 30.f;
-    d.separationWeight = 2.f;
-    d.updateFlags = kSteeringFlags | DT_CROWD_OPTIMIZE_VIS;
-    if (avoiding) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    d.obstacleAvoidanceType = 0;
-    d.queryFilterType = 0;
-    d.userData = nullptr;
-    return d;
-}
-
-bool findNearest(const dtCrowd& crowd, Vec3 p, const float* halfExtents, dtPolyRef& ref, float out[3]) {
-    const float pos[3] = {p.x, p.y, p.z};
-    ref = 0;
-    return dtStatusSucceed(crowd.getNavMeshQuery()->findNearestPoly(pos, halfExtents, crowd.getFilter(0), &ref, out)) &&
-           ref != 0;
-}
+struct QueryDeleter {
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+using QueryPtr = std::unique_ptr<dtNavMeshQuery, QueryDeleter>;
+struct AvoidanceDeleter {
+    void operator()(dtObstacleAvoidanceQuery* q) const { dtFreeObstacleAvoidanceQuery(q); }
+};
+using AvoidancePtr = std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceDeleter>;
 
 }  // namespace
 
 struct Crowd::Impl {
     enum class Goal : std::uint8_t {
         None,        // no destination
-        Moving,      // destination requested from the Detour crowd
-        Arrived,     // reached; the Detour move request is dropped so the agent rests
+        Moving,      // on its way (or its path is being planned)
+        Arrived,     // reached; the agent rests
         Unresolved,  // the last target had no mesh near it
     };
-    struct Slot {
+    enum class Path : std::uint8_t {
+        None,     // no target: the corridor is the agent's own polygon
+        Pending,  // target set, path planned in the next step
+        Valid,    // following the corridor to the target
+    };
+    // One agent. Positions and velocities are float[3] for Detour.
+    struct Agent {
         std::uint32_t generation = 1;
-        int dtIndex = -1;  // index in the Detour crowd, -1 = free slot
+        bool live = false;
         AgentParams params;
         float yaw = 0;
         Goal goal = Goal::None;
@@ -110,25 +111,33 @@ struct Crowd::Impl {
         dtPolyRef resolvedRef = 0;
         bool avoiding = false;  // on its way: obstacle avoidance on
         float shortcutDue = 0;  // seconds until the next visibility shortcut
-        // On its way, but held where it is (pressed against the agent ahead in a line, its pull
-        // to its spot and its neighbours' push in balance): its last step left its position,
-        // velocity (zero) and path exactly as they were.
-        bool stuck = false;
-    };
-    // One agent as the step planning sees it.
-    struct Body {
-        float x, y, z, radius;
-        float reach;  // how far it may get this step: 0 for one that may sit it out
-        // For one that may sit the step out: how far beyond a mover's radius and reach it looks
-        // (its own radius at rest, what its steering looks at when stuck).
-        float senses;
-        int slot;
-        bool awake;             // takes part in the step (at first: all but those at rest or stuck)
-        bool stillBefore;       // no velocity before the step
-        bool pathWorked;        // its path may be straightened in this step
-        int pathCount;          // its corridor before the step
-        dtPolyRef firstPoly, lastPoly;
-        float topologyTime;
+        float topologyTime = 0;
+
+        Path path = Path::None;
+        bool partial = false;  // the path ends short of the target (unreachable)
+        dtPathCorridor corridor;
+        bool corridorReady = false;  // corridor storage made (once per slot)
+        dtLocalBoundary boundary;
+        bool boundaryValid = false;
+        float pos[3] = {};
+        float vel[3] = {};
+        float dvel[3] = {};  // desired velocity: along the path, apart from the neighbours
+        float nvel[3] = {};  // planned velocity: dvel after avoidance
+        float disp[3] = {};  // collision push of the current pass
+        float desiredSpeed = 0;
+
+        float corners[kMaxCorners * 3] = {};
+        unsigned char cornerFlags[kMaxCorners] = {};
+        dtPolyRef cornerPolys[kMaxCorners] = {};
+        int ncorners = 0;
+        // Corners hold for as long as the agent stands where they were found and its
+        // corridor is as it was then.
+        bool cornersStale = true;
+        float cornersAt[3] = {};
+
+        int neighbours[kMaxNeighbours] = {};
+        float neighbourDistSq[kMaxNeighbours] = {};
+        int nneighbours = 0;
     };
 
     explicit Impl(const NavMesh& m) : mesh(m) {}
@@ -136,232 +145,433 @@ struct Crowd::Impl {
     const NavMesh& mesh;
     CrowdSettings settings;
     int capacity = 0;
-    // Slots of the Detour crowd: its update walks every one of them, so it is made for the
-    // agents there are and doubled (up to `capacity`) when it is full.
-    int crowdSize = 0;
-    std::shared_ptr<const DetourNavData> data;  // outlives `crowd`, which points into it
-    CrowdPtr crowd;
-    std::vector<Slot> slots;
+    std::shared_ptr<const DetourNavData> data;  // outlives `query`, which points into it
+    QueryPtr query;
+    AvoidancePtr avoidance;
+    dtObstacleAvoidanceParams avoidParams{};
+    dtQueryFilter filter;
+    std::unique_ptr<Agent[]> agents;       // one per slot, never moved (Detour parts are not copyable)
     std::vector<std::uint32_t> freeSlots;  // stack, lowest index on top
+    std::vector<dtPolyRef> pathScratch;
     int count = 0;
-    std::uint32_t slotsInUse = 0;   // every live slot's index is below this
-    std::vector<Body> bodies;       // kept buffers of prepareStep, one entry per agent
-    std::vector<int> sittingOut;    // Detour indices of agents left out of the current step
+    std::uint32_t slotsInUse = 0;  // every live slot's index is below this
 
-    Slot* find(AgentId id) {
+    Agent* find(AgentId id) {
         const std::uint32_t index = id.value & kSlotMask;
-        if (!id || index >= slots.size()) return nullptr;
-        Slot& s = slots[index];
-        return s.dtIndex >= 0 && s.generation == (id.value >> kSlotBits) ? &s : nullptr;
+        if (!id || index >= static_cast<std::uint32_t>(capacity)) return nullptr;
+        Agent& a = agents[index];
+        return a.live && a.generation == (id.value >> kSlotBits) ? &a : nullptr;
     }
-    const Slot* find(AgentId id) const { return const_cast<Impl*>(this)->find(id); }
-    const dtCrowdAgent* agent(const Slot& s) const { return crowd->getAgent(s.dtIndex); }
+    const Agent* find(AgentId id) const { return const_cast<Impl*>(this)->find(id); }
 
-    CrowdPtr makeCrowd(const DetourNavData& d, int size) const {
-        CrowdPtr c(dtAllocCrowd());
-        if (!c || !c->init(size, settings.maxAgentRadius, d.mesh)) return nullptr;
-        dtQueryFilter* filter = c->getEditableFilter(0);
-        filter->setIncludeFlags(kWalkFlag);
-        filter->setExcludeFlags(0);
-        // Adaptive velocity sampling of medium quality: good enough for aisles, and cheap
-        // for a few hundred agents.
-        dtObstacleAvoidanceParams avoid = *c->getObstacleAvoidanceParams(0);
-        avoid.velBias = 0.5f;
-        avoid.adaptiveDivs = 5;
-        avoid.adaptiveRings = 2;
-        avoid.adaptiveDepth = 2;
-        c->setObstacleAvoidanceParams(0, &avoid);
-        return c;
+    QueryPtr makeQuery(const DetourNavData& d) const {
+        QueryPtr q(dtAllocNavMeshQuery());
+        if (!q || !d.mesh || dtStatusFailed(q->init(d.mesh, kSearchNodes))) return nullptr;
+        return q;
     }
 
-    // Projects the slot's requested target onto the current mesh; false if no mesh is near.
-    bool resolveTarget(Slot& s) {
+    bool findNearest(const dtNavMeshQuery& q, Vec3 p, const float* halfExtents, dtPolyRef& ref, float out[3]) const {
+        const float at[3] = {p.x, p.y, p.z};
+        ref = 0;
+        return dtStatusSucceed(q.findNearestPoly(at, halfExtents, &filter, &ref, out)) && ref != 0;
+    }
+
+    // Projects the agent's requested target onto the current mesh; false if no mesh is near.
+    bool resolveTarget(Agent& a) {
         const Vec3& e = settings.destinationSearchHalfExtents;
         const float ext[3] = {std::fabs(e.x), std::fabs(e.y), std::fabs(e.z)};
-        float pos[3];
-        if (!findNearest(*crowd, s.requested, ext, s.resolvedRef, pos)) return false;
-        s.resolved = toVec(pos);
+        float at[3];
+        if (!findNearest(*query, a.requested, ext, a.resolvedRef, at)) return false;
+        a.resolved = toVec(at);
         return true;
     }
 
-    void requestMove(Slot& s) {
-        const float pos[3] = {s.resolved.x, s.resolved.y, s.resolved.z};
-        crowd->requestMoveTarget(s.dtIndex, s.resolvedRef, pos);
-        s.shortcutDue = 0;
-        setGoal(s, Goal::Moving);
+    void requestMove(Agent& a) {
+        a.path = Path::Pending;
+        a.shortcutDue = 0;
+        setGoal(a, Goal::Moving);
     }
 
-    // Agents on their way and agents at rest steer differently (see toDetour).
-    void setGoal(Slot& s, Goal g) {
-        s.goal = g;
-        s.stuck = false;
-        setAvoiding(s, g == Goal::Moving);
+    // Drops the target: the agent slows down to rest where it is.
+    void resetMove(Agent& a) {
+        a.path = Path::None;
+        a.partial = false;
+        dtVset(a.dvel, 0, 0, 0);
+        a.ncorners = 0;
+        if (a.corridor.getPathCount() > 1) {
+            a.corridor.reset(a.corridor.getFirstPoly(), a.pos);
+            a.cornersStale = true;
+        }
     }
-    // prepareStep sets it in the Detour agent.
-    void setAvoiding(Slot& s, bool avoiding) { s.avoiding = avoiding; }
 
-    float remaining(const Slot& s) const {
-        if (s.goal == Goal::None || s.goal == Goal::Unresolved) return 0.f;
-        const dtCrowdAgent* a = agent(s);
-        const Vec3 pos = toVec(a->npos);
-        if (s.goal == Goal::Arrived || a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0)
-            return distance(pos, s.resolved);
+    // Agents on their way and agents at rest steer differently (see step()).
+    void setGoal(Agent& a, Goal g) {
+        a.goal = g;
+        a.avoiding = g == Goal::Moving;
+    }
+
+    // Puts the agent at `at` on polygon `ref`, with no velocity and no path.
+    void place(Agent& a, dtPolyRef ref, const float at[3]) {
+        if (!a.corridorReady) a.corridorReady = a.corridor.init(kMaxPath);
+        a.corridor.reset(ref, at);
+        a.boundary.reset();
+        a.boundaryValid = false;
+        dtVcopy(a.pos, at);
+        dtVset(a.vel, 0, 0, 0);
+        dtVset(a.dvel, 0, 0, 0);
+        dtVset(a.nvel, 0, 0, 0);
+        a.desiredSpeed = 0;
+        a.path = Path::None;
+        a.partial = false;
+        a.ncorners = 0;
+        a.cornersStale = true;
+        a.nneighbours = 0;
+        a.topologyTime = 0;
+    }
+
+    float remaining(const Agent& a) const {
+        if (a.goal == Goal::None || a.goal == Goal::Unresolved) return 0.f;
+        const Vec3 at = toVec(a.pos);
+        if (a.goal == Goal::Arrived || a.path != Path::Valid || a.ncorners == 0) return distance(at, a.resolved);
         float d = 0;
-        Vec3 prev = pos;
-        for (int i = 0; i < a->ncorners; ++i) {
-            Vec3 c = toVec(&a->cornerVerts[i * 3]);
+        Vec3 prev = at;
+        for (int i = 0; i < a.ncorners; ++i) {
+            Vec3 c = toVec(&a.corners[i * 3]);
             d += distance(prev, c);
             prev = c;
         }
         // Beyond the look-ahead corners, or past the end of a partial path: straight line.
-        if (!(a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END) || a->partial) d += distance(prev, s.resolved);
+        if (!(a.cornerFlags[a.ncorners - 1] & DT_STRAIGHTPATH_END) || a.partial) d += distance(prev, a.resolved);
         return d;
     }
 
-    // Decides who takes part in the coming Detour step and what each one's steering does.
-    //
-    // An agent at rest that nothing can reach this step sits it out (Detour skips agents that
-    // are not walking): it would not move, and its boundary, neighbour and surface queries
-    // would all answer what they did last time. It stays on the proximity grid, so walkers
-    // still see it and go round it. One that a mover (or an agent pushed by one) could touch
-    // by the end of the step takes part, so the collision pass pushes it aside as before.
-    // A stuck agent (see Slot) sits out likewise while nothing awake can come within what its
-    // steering looks at (its collision query range): with the same inputs its step would
-    // again leave it as it is. Then it does no path upkeep either (corners, surface moves,
-    // validity checks, the half-second re-straightening).
-    //
-    // The visibility shortcut runs only when due and when there is a corner to cut (with the
-    // destination as its only corner the path is already a straight line).
-    void prepareStep(float dt) {
-        bodies.clear();
-        sittingOut.clear();
-        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
-            const Slot& s = slots[i];
-            if (s.dtIndex < 0) continue;
-            const dtCrowdAgent* a = agent(s);
-            if (a->state != DT_CROWDAGENT_STATE_WALKING) continue;
-            const float speedSq = a->vel[0] * a->vel[0] + a->vel[1] * a->vel[1] + a->vel[2] * a->vel[2];
-            const bool resting =
-                s.goal != Goal::Moving && a->targetState == DT_CROWDAGENT_TARGET_NONE && speedSq < kRestSpeedSq;
-            const bool stuck = s.stuck && s.goal == Goal::Moving && a->targetState == DT_CROWDAGENT_TARGET_VALID;
-            const bool mayRest = resting || stuck;
-            bodies.push_back({a->npos[0], a->npos[1], a->npos[2], a->params.radius,
-                              mayRest ? 0.f : a->params.maxSpeed * dt,
-                              stuck ? a->params.collisionQueryRange : a->params.radius, static_cast<int>(i), !mayRest,
-                              speedSq == 0.f, false, a->corridor.getPathCount(), a->corridor.getFirstPoly(),
-                              a->corridor.getLastPoly(), a->topologyOptTime});
+    // Plans the path of an agent whose target was set since the last step: a full search
+    // from its polygon; an unreachable target is replaced by the closest point the search
+    // got to.
+    void planPath(Agent& a) {
+        const dtPolyRef start = a.corridor.getFirstPoly();
+        const float target[3] = {a.resolved.x, a.resolved.y, a.resolved.z};
+        int n = 0;
+        const dtStatus status = query->findPath(start, a.resolvedRef, a.pos, target, &filter, pathScratch.data(), &n,
+                                                static_cast<int>(pathScratch.size()));
+        float end[3];
+        dtVcopy(end, target);
+        if (dtStatusFailed(status) || n == 0) {
+            pathScratch[0] = start;
+            n = 1;
         }
-        // Wake the resting agents that something awake may touch, until none is left to wake.
-        for (bool woke = true; woke;) {
-            woke = false;
-            for (Body& b : bodies) {
-                if (b.awake) continue;
-                for (const Body& o : bodies) {
-                    if (&o == &b) continue;
-                    const float reach = o.awake ? b.senses + o.radius + o.reach + kPushReach : b.radius + o.radius;
-                    const float dx = b.x - o.x, dz = b.z - o.z;
-                    if (dx * dx + dz * dz <= reach * reach) {
-                        b.awake = woke = true;
-                        break;
-                    }
-                }
+        if (pathScratch[static_cast<size_t>(n - 1)] != a.resolvedRef &&
+            dtStatusFailed(query->closestPointOnPoly(pathScratch[static_cast<size_t>(n - 1)], target, end, nullptr)))
+            dtVcopy(end, a.pos);
+        a.corridor.setCorridor(end, pathScratch.data(), n);
+        a.partial = pathScratch[static_cast<size_t>(n - 1)] != a.resolvedRef;
+        a.path = Path::Valid;
+        a.cornersStale = true;
+        a.topologyTime = 0;
+    }
+
+    // The up to kMaxNeighbours nearest agents within a's query range, nearest first.
+    void findNeighbours(Agent& a, std::uint32_t self) {
+        a.nneighbours = 0;
+        const float range = queryRange(a.params);
+        const float rangeSq = range * range;
+        for (std::uint32_t j = 0; j < slotsInUse; ++j) {
+            const Agent& o = agents[j];
+            if (j == self || !o.live) continue;
+            const float dx = a.pos[0] - o.pos[0], dz = a.pos[2] - o.pos[2];
+            const float dSq = dx * dx + dz * dz;
+            if (dSq > rangeSq) continue;
+            if (std::fabs(a.pos[1] - o.pos[1]) >= (a.params.height + o.params.height) * 0.5f) continue;
+            int k = a.nneighbours;
+            if (k == kMaxNeighbours) {
+                if (dSq >= a.neighbourDistSq[k - 1]) continue;
+                --k;
+            } else {
+                ++a.nneighbours;
             }
-        }
-        for (Body& b : bodies) {
-            Slot& s = slots[static_cast<size_t>(b.slot)];
-            dtCrowdAgent* a = crowd->getEditableAgent(s.dtIndex);
-            if (!b.awake) {
-                a->state = DT_CROWDAGENT_STATE_INVALID;
-                sittingOut.push_back(s.dtIndex);
-                continue;
+            for (; k > 0 && a.neighbourDistSq[k - 1] > dSq; --k) {
+                a.neighbours[k] = a.neighbours[k - 1];
+                a.neighbourDistSq[k] = a.neighbourDistSq[k - 1];
             }
-            unsigned char flags = kSteeringFlags;
-            if (s.avoiding) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-            if (s.goal == Goal::Moving) {
-                // A path still being planned may arrive in this step: straighten it at once.
-                const bool following = a->targetState == DT_CROWDAGENT_TARGET_VALID;
-                if (s.shortcutDue > 0) {
-                    s.shortcutDue -= dt;
-                } else if (!following || a->ncorners >= 2) {
-                    flags |= DT_CROWD_OPTIMIZE_VIS;
-                    b.pathWorked = true;
-                    if (following) s.shortcutDue = kShortcutInterval - dt;
-                }
-            }
-            a->params.updateFlags = flags;
+            a.neighbours[k] = static_cast<int>(j);
+            a.neighbourDistSq[k] = dSq;
         }
     }
 
-    // Agents left out of the step walk again: every other call sees them as they were. Those
-    // that took part and came out of it exactly as they went in are stuck.
-    void finishStep() {
-        for (int index : sittingOut) crowd->getEditableAgent(index)->state = DT_CROWDAGENT_STATE_WALKING;
-        sittingOut.clear();
-        for (const Body& b : bodies) {
-            if (!b.awake) continue;
-            Slot& s = slots[static_cast<size_t>(b.slot)];
-            const dtCrowdAgent* a = agent(s);
-            s.stuck = s.goal == Goal::Moving && a->targetState == DT_CROWDAGENT_TARGET_VALID && b.stillBefore &&
-                      !b.pathWorked && a->vel[0] == 0.f && a->vel[1] == 0.f && a->vel[2] == 0.f &&
-                      a->npos[0] == b.x && a->npos[1] == b.y && a->npos[2] == b.z &&
-                      a->corridor.getPathCount() == b.pathCount && a->corridor.getFirstPoly() == b.firstPoly &&
-                      a->corridor.getLastPoly() == b.lastPoly && a->topologyOptTime >= b.topologyTime;
+    // Direction along the path, turning early towards the corner after the next.
+    static void steerDirection(const Agent& a, float dir[3]) {
+        if (a.ncorners == 0) {
+            dtVset(dir, 0, 0, 0);
+            return;
+        }
+        const float* p0 = &a.corners[0];
+        const float* p1 = &a.corners[std::min(1, a.ncorners - 1) * 3];
+        float dir0[3], dir1[3];
+        dtVsub(dir0, p0, a.pos);
+        dtVsub(dir1, p1, a.pos);
+        dir0[1] = 0;
+        dir1[1] = 0;
+        const float len0 = dtVlen(dir0), len1 = dtVlen(dir1);
+        if (len1 > 0.001f) dtVscale(dir1, dir1, 1.f / len1);
+        dir[0] = dir0[0] - dir1[0] * len0 * 0.5f;
+        dir[1] = 0;
+        dir[2] = dir0[2] - dir1[2] * len0 * 0.5f;
+        dtVnormalize(dir);
+    }
+
+    // Distance to the end of the path, or `range` if that is further.
+    static float distanceToGoal(const Agent& a, float range) {
+        if (a.ncorners == 0) return range;
+        if (!(a.cornerFlags[a.ncorners - 1] & DT_STRAIGHTPATH_END)) return range;
+        return std::min(dtVdist2D(a.pos, &a.corners[(a.ncorners - 1) * 3]), range);
+    }
+
+    // The desired velocity of an agent with a path: towards its next corners at full speed,
+    // slowing down over the last two radii, pushed away from the neighbours.
+    void steer(Agent& a) {
+        float dvel[3];
+        steerDirection(a, dvel);
+        const float slowDownRadius = a.params.radius * 2;
+        const float speedScale = distanceToGoal(a, slowDownRadius) / slowDownRadius;
+        a.desiredSpeed = a.params.maxSpeed;
+        dtVscale(dvel, dvel, a.desiredSpeed * speedScale);
+
+        const float separation = queryRange(a.params);
+        const float invSeparation = 1.f / separation;
+        float w = 0, disp[3] = {0, 0, 0};
+        for (int j = 0; j < a.nneighbours; ++j) {
+            const Agent& o = agents[static_cast<size_t>(a.neighbours[j])];
+            float diff[3];
+            dtVsub(diff, a.pos, o.pos);
+            diff[1] = 0;
+            const float distSq = dtVlenSqr(diff);
+            if (distSq < 0.00001f || distSq > separation * separation) continue;
+            const float dist = std::sqrt(distSq);
+            const float weight = kSeparationWeight * (1.f - dtSqr(dist * invSeparation));
+            dtVmad(disp, disp, diff, weight / dist);
+            w += 1.f;
+        }
+        if (w > 0.0001f) {
+            dtVmad(dvel, dvel, disp, 1.f / w);
+            const float speedSq = dtVlenSqr(dvel), desiredSq = dtSqr(a.desiredSpeed);
+            if (speedSq > desiredSq) dtVscale(dvel, dvel, desiredSq / speedSq);
+        }
+        dtVcopy(a.dvel, dvel);
+    }
+
+    // Samples velocities around the desired one for the safest against the neighbours and
+    // the walls near.
+    void avoid(Agent& a) {
+        const float range = queryRange(a.params);
+        if (!a.boundaryValid || dtVdist2DSqr(a.pos, a.boundary.getCenter()) > dtSqr(range * 0.25f)) {
+            a.boundary.update(a.corridor.getFirstPoly(), a.pos, range, query.get(), &filter);
+            a.boundaryValid = true;
+        }
+        avoidance->reset();
+        for (int j = 0; j < a.nneighbours; ++j) {
+            const Agent& o = agents[static_cast<size_t>(a.neighbours[j])];
+            avoidance->addCircle(o.pos, o.params.radius, o.vel, o.dvel);
+        }
+        for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
+            const float* seg = a.boundary.getSegment(j);
+            if (dtTriArea2D(a.pos, seg, seg + 3) < 0.f) continue;  // behind it
+            avoidance->addSegment(seg, seg + 3);
+        }
+        avoidance->sampleVelocityAdaptive(a.pos, a.params.radius, a.desiredSpeed, a.vel, a.dvel, a.nvel, &avoidParams,
+                                          nullptr);
+    }
+
+    // Advances every agent by dt (see Crowd.h).
+    void step(float dt) {
+        // Paths asked for since the last step, and the local re-search of the agent that has
+        // waited longest for it.
+        Agent* topology = nullptr;
+        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+            Agent& a = agents[i];
+            if (!a.live) continue;
+            if (a.path == Path::Pending) planPath(a);
+            if (a.path != Path::Valid) continue;
+            a.topologyTime += dt;
+            if (a.topologyTime >= kTopologyInterval && (!topology || a.topologyTime > topology->topologyTime))
+                topology = &a;
+        }
+        if (topology) {
+            topology->corridor.optimizePathTopology(query.get(), &filter);
+            topology->topologyTime = 0;
+            topology->cornersStale = true;
+        }
+
+        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+            Agent& a = agents[i];
+            if (!a.live) continue;
+            findNeighbours(a, i);
+            if (a.path != Path::Valid) continue;
+            // Corners, unless they still hold: the corridor is as it was when they were found,
+            // the agent has not gone far from there, and it is not about to pass the first
+            // (where the string of corners changes; the end of the path is never passed).
+            const bool turnNear = a.ncorners == 0 || (!(a.cornerFlags[0] & DT_STRAIGHTPATH_END) &&
+                                                      dtVdist2DSqr(a.pos, a.corners) < kCornerNear * kCornerNear);
+            if (a.cornersStale || dtVdist2DSqr(a.pos, a.cornersAt) > kCornerRefresh * kCornerRefresh ||
+                (turnNear && !dtVequal(a.pos, a.cornersAt))) {
+                a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, kMaxCorners, query.get(),
+                                                    &filter);
+                dtVcopy(a.cornersAt, a.pos);
+                a.cornersStale = false;
+            }
+            // The visibility shortcut runs only when due and when there is a corner to cut
+            // (with the destination as its only corner the path is already a straight line).
+            if (a.shortcutDue > 0) {
+                a.shortcutDue -= dt;
+            } else if (a.ncorners >= 2) {
+                a.corridor.optimizePathVisibility(&a.corners[3], optimizationRange(a.params), query.get(), &filter);
+                a.cornersStale = true;
+                a.shortcutDue = kShortcutInterval - dt;
+            }
+        }
+
+        // Steering: agents with a path want to follow it; the others want to stand still.
+        // Obstacle avoidance samples candidate velocities against the neighbours and the walls:
+        // the bulk of a step. Only an agent on its way needs it; it also keeps it off the walls
+        // (without, walkers hug the doorway's edges and meet there). One at rest (no
+        // destination, or arrived) or settling onto its spot (within kSettleDistance of it,
+        // which in a queue is where it stands pressed against the customer ahead, often for
+        // good) wants little velocity of its own: walkers go round it, and the collision
+        // passes still push it aside when one brushes it. Settling steers straight at the
+        // spot; a coarser sampling instead (fewer rings or one pass) can leave a customer
+        // circling just short of its queue place.
+        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+            Agent& a = agents[i];
+            if (!a.live) continue;
+            if (a.path == Path::Valid) steer(a);
+            if (a.avoiding && a.path == Path::Valid)
+                avoid(a);
+            else
+                dtVcopy(a.nvel, a.dvel);
+        }
+
+        // Velocities change at most by the agent's acceleration; positions follow.
+        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+            Agent& a = agents[i];
+            if (!a.live) continue;
+            const float maxDelta = a.params.maxAcceleration * dt;
+            float dv[3];
+            dtVsub(dv, a.nvel, a.vel);
+            const float ds = dtVlen(dv);
+            if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+            dtVadd(a.vel, a.vel, dv);
+            if (dtVlen(a.vel) > kRestSpeed)
+                dtVmad(a.pos, a.pos, a.vel, dt);
+            else
+                dtVset(a.vel, 0, 0, 0);
+        }
+
+        // Overlapping bodies push each other apart, a share of the overlap per pass.
+        for (int pass = 0; pass < kCollisionPasses; ++pass) {
+            bool pushed = false;
+            for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+                Agent& a = agents[i];
+                if (!a.live) continue;
+                dtVset(a.disp, 0, 0, 0);
+                float w = 0;
+                for (int j = 0; j < a.nneighbours; ++j) {
+                    const int k = a.neighbours[j];
+                    const Agent& o = agents[static_cast<size_t>(k)];
+                    float diff[3];
+                    dtVsub(diff, a.pos, o.pos);
+                    diff[1] = 0;
+                    float dist = dtVlenSqr(diff);
+                    const float reach = a.params.radius + o.params.radius;
+                    if (dist > reach * reach) continue;
+                    dist = std::sqrt(dist);
+                    float pen = reach + kCollisionSkin - dist;
+                    if (dist < 0.0001f) {
+                        // On top of each other: part sideways to their desired motion, each its own way.
+                        if (static_cast<int>(i) > k)
+                            dtVset(diff, -a.dvel[2], 0, a.dvel[0]);
+                        else
+                            dtVset(diff, a.dvel[2], 0, -a.dvel[0]);
+                        pen = 0.01f;
+                    } else {
+                        pen = (1.f / dist) * (pen * 0.5f) * kCollisionResolve;
+                    }
+                    dtVmad(a.disp, a.disp, diff, pen);
+                    w += 1.f;
+                }
+                if (w > 0.0001f) {
+                    dtVscale(a.disp, a.disp, 1.f / w);
+                    pushed = true;
+                }
+            }
+            if (!pushed) break;
+            for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+                Agent& a = agents[i];
+                if (a.live) dtVadd(a.pos, a.pos, a.disp);
+            }
+        }
+
+        // Onto the mesh: each agent that moved slides along the surface from where its
+        // corridor was, which moves the corridor's start with it.
+        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+            Agent& a = agents[i];
+            if (!a.live || dtVequal(a.pos, a.corridor.getPos())) continue;
+            const dtPolyRef before = a.corridor.getFirstPoly();
+            const int countBefore = a.corridor.getPathCount();
+            a.corridor.movePosition(a.pos, query.get(), &filter);
+            dtVcopy(a.pos, a.corridor.getPos());
+            if (a.path == Path::None) {
+                a.corridor.reset(a.corridor.getFirstPoly(), a.pos);
+                a.partial = false;
+            }
+            if (a.corridor.getFirstPoly() != before || a.corridor.getPathCount() != countBefore) a.cornersStale = true;
         }
     }
 
     // Moves every agent onto the NavMesh's latest build, see Crowd.h.
     void sync() {
-        if (mesh.impl_->data != data) rehome(mesh.impl_->data, crowdSize);
+        if (mesh.impl_->data != data) rehome(mesh.impl_->data);
     }
 
-    // Makes room when the Detour crowd is full: one of twice the size (up to the capacity), on
-    // the same mesh. False if there is no room to grow or no memory.
-    bool grow() {
-        const int size = std::min(capacity, crowdSize * 2);
-        return size > crowdSize && rehome(data, size);
-    }
-
-    // Moves every agent into a new Detour crowd of `size` slots on `latest`, keeping its
-    // position (pushed out to the nearest walkable point if an obstacle now covers it),
-    // velocity, parameters and destination; agents on their way plan their paths anew, which
-    // Detour has for them within the next step or two. False if out of memory (nothing moves).
-    bool rehome(const std::shared_ptr<const DetourNavData>& latest, int size) {
-        CrowdPtr fresh = makeCrowd(*latest, size);
+    // Moves every agent onto `latest`, keeping its position (pushed out to the nearest
+    // walkable point if an obstacle now covers it), velocity, parameters and destination;
+    // agents on their way plan their paths anew in the next step. False if out of memory
+    // (nothing moves).
+    bool rehome(const std::shared_ptr<const DetourNavData>& latest) {
+        QueryPtr fresh = makeQuery(*latest);
         if (!fresh) return false;
-        for (Slot& s : slots) {
-            if (s.dtIndex < 0) continue;
-            const dtCrowdAgent* old = agent(s);
-            float pos[3] = {old->npos[0], old->npos[1], old->npos[2]};
+        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+            Agent& a = agents[i];
+            if (!a.live) continue;
+            float at[3];
+            dtVcopy(at, a.pos);
+            dtPolyRef ref = 0;
             // Furniture may have landed on the agent: look further and further out for a free
             // spot. Where the floor vanished altogether the agent stays, stranded, until warped.
             for (float reach : {2.f, 8.f, 32.f}) {
                 const float ext[3] = {reach, 2.f, reach};
-                dtPolyRef ref;
                 float placed[3];
-                if (!findNearest(*fresh, toVec(pos), ext, ref, placed)) continue;
-                std::copy(placed, placed + 3, pos);
+                if (!findNearest(*fresh, toVec(at), ext, ref, placed)) continue;
+                dtVcopy(at, placed);
                 break;
             }
-            const dtCrowdAgentParams dp = toDetour(s.params, s.avoiding);
-            const int index = fresh->addAgent(pos, &dp);  // cannot fail: at least as large
-            std::copy(old->vel, old->vel + 3, fresh->getEditableAgent(index)->vel);
-            s.dtIndex = index;
+            const float vel[3] = {a.vel[0], a.vel[1], a.vel[2]};
+            place(a, ref, at);
+            dtVcopy(a.vel, vel);
         }
-        crowd = std::move(fresh);  // before `data`: the old crowd may point into the old mesh
+        query = std::move(fresh);  // before `data`: the old query points into the old mesh
         data = latest;
-        crowdSize = size;
-        for (Slot& s : slots) {
-            if (s.dtIndex < 0 || s.goal == Goal::None) continue;
-            const Goal before = s.goal;
-            if (!resolveTarget(s)) {
-                setGoal(s, Goal::Unresolved);
+        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+            Agent& a = agents[i];
+            if (!a.live || a.goal == Goal::None) continue;
+            const Goal before = a.goal;
+            if (!resolveTarget(a)) {
+                setGoal(a, Goal::Unresolved);
                 continue;
             }
             // An arrived agent stays at rest; update() walks it back if its spot moved away.
             if (before == Goal::Arrived)
-                setGoal(s, Goal::Arrived);
+                setGoal(a, Goal::Arrived);
             else
-                requestMove(s);
+                requestMove(a);
         }
         return true;
     }
@@ -369,14 +579,15 @@ struct Crowd::Impl {
     // Frees a live slot; its id and every earlier one go stale.
     void release(AgentId id) {
         const std::uint32_t index = id.value & kSlotMask;
-        Slot& s = slots[index];
-        s.dtIndex = -1;
-        s.generation = s.generation == kMaxGeneration ? 1 : s.generation + 1;
+        Agent& a = agents[index];
+        a.live = false;
+        a.generation = a.generation == kMaxGeneration ? 1 : a.generation + 1;
         freeSlots.push_back(index);
         --count;
+        while (slotsInUse > 0 && !agents[slotsInUse - 1].live) --slotsInUse;
     }
 
-    AgentId makeId(std::uint32_t index) const { return AgentId{(slots[index].generation << kSlotBits) | index}; }
+    AgentId makeId(std::uint32_t index) const { return AgentId{(agents[index].generation << kSlotBits) | index}; }
 };
 
 Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::make_unique<Impl>(mesh)) {
@@ -384,14 +595,28 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     m.settings = settings;
     if (!(m.settings.maxAgentRadius > 0)) m.settings.maxAgentRadius = CrowdSettings{}.maxAgentRadius;
     m.capacity = std::clamp(settings.maxAgents, 1, static_cast<int>(kSlotMask) + 1);
-    m.slots.resize(static_cast<size_t>(m.capacity));
-    m.freeSlots.reserve(m.slots.size());
+    m.agents = std::make_unique<Impl::Agent[]>(static_cast<size_t>(m.capacity));
+    m.freeSlots.reserve(static_cast<size_t>(m.capacity));
     for (int i = m.capacity - 1; i >= 0; --i) m.freeSlots.push_back(static_cast<std::uint32_t>(i));
-    m.bodies.reserve(m.slots.size());
-    m.sittingOut.reserve(m.slots.size());
+    m.pathScratch.resize(kMaxPath);
+    m.filter.setIncludeFlags(kWalkFlag);
+    m.filter.setExcludeFlags(0);
+    // Adaptive velocity sampling of medium quality: good enough for aisles, and cheap for a
+    // few hundred agents.
+    m.avoidParams.velBias = 0.5f;
+    m.avoidParams.weightDesVel = 2.f;
+    m.avoidParams.weightCurVel = 0.75f;
+    m.avoidParams.weightSide = 0.75f;
+    m.avoidParams.weightToi = 2.5f;
+    m.avoidParams.horizTime = 2.5f;
+    m.avoidParams.gridSize = 33;
+    m.avoidParams.adaptiveDivs = 5;
+    m.avoidParams.adaptiveRings = 2;
+    m.avoidParams.adaptiveDepth = 2;
+    m.avoidance.reset(dtAllocObstacleAvoidanceQuery());
+    if (m.avoidance && !m.avoidance->init(kMaxNeighbours, kMaxAvoidSegments)) m.avoidance.reset();
     m.data = mesh.impl_->data;
-    m.crowdSize = std::min(m.capacity, kFirstCrowdSize);
-    m.crowd = m.makeCrowd(*m.data, m.crowdSize);
+    if (m.avoidance) m.query = m.makeQuery(*m.data);
 }
 
 Crowd::~Crowd() = default;
@@ -399,53 +624,46 @@ Crowd::~Crowd() = default;
 AgentId Crowd::addAgent(Vec3 position, const AgentParams& params, float yawDegrees) {
     Impl& m = *impl_;
     m.sync();
-    if (!m.crowd || m.freeSlots.empty() || !validParams(params, m.settings.maxAgentRadius)) return {};
-    if (m.count >= m.crowdSize && !m.grow()) return {};
+    if (!m.query || m.freeSlots.empty() || !validParams(params, m.settings.maxAgentRadius)) return {};
     dtPolyRef ref;
-    float pos[3];
-    if (!findNearest(*m.crowd, position, kPlacementHalfExtents, ref, pos)) return {};
-    const dtCrowdAgentParams dp = toDetour(params, false);
-    const int index = m.crowd->addAgent(pos, &dp);
-    if (index < 0) return {};
+    float at[3];
+    if (!m.findNearest(*m.query, position, kPlacementHalfExtents, ref, at)) return {};
     const std::uint32_t slotIndex = m.freeSlots.back();
+    Impl::Agent& a = m.agents[slotIndex];
+    m.place(a, ref, at);
+    if (!a.corridorReady) return {};
     m.freeSlots.pop_back();
     m.slotsInUse = std::max(m.slotsInUse, slotIndex + 1);
-    Impl::Slot& s = m.slots[slotIndex];
-    s.dtIndex = index;
-    s.params = params;
-    s.yaw = wrapYaw(yawDegrees);
-    s.goal = Impl::Goal::None;
-    s.avoiding = false;
-    s.stuck = false;
+    a.live = true;
+    a.params = params;
+    a.yaw = wrapYaw(yawDegrees);
+    a.goal = Impl::Goal::None;
+    a.avoiding = false;
     ++m.count;
     return m.makeId(slotIndex);
 }
 
 bool Crowd::removeAgent(AgentId id) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.find(id);
-    if (!s) return false;
-    m.crowd->removeAgent(s->dtIndex);
+    if (!m.find(id)) return false;
     m.release(id);
     return true;
 }
 
 bool Crowd::setParams(AgentId id, const AgentParams& params) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.find(id);
-    if (!s || !validParams(params, m.settings.maxAgentRadius)) return false;
+    Impl::Agent* a = m.find(id);
+    if (!a || !validParams(params, m.settings.maxAgentRadius)) return false;
     m.sync();
-    s->params = params;
-    s->stuck = false;
-    const dtCrowdAgentParams dp = toDetour(params, s->avoiding);
-    m.crowd->updateAgentParameters(s->dtIndex, &dp);
+    a->params = params;
+    a->boundaryValid = false;  // its range may have changed
     return true;
 }
 
 std::optional<AgentParams> Crowd::params(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    if (!s) return std::nullopt;
-    return s->params;
+    const Impl::Agent* a = impl_->find(id);
+    if (!a) return std::nullopt;
+    return a->params;
 }
 
 bool Crowd::contains(AgentId id) const { return impl_->find(id) != nullptr; }
@@ -454,49 +672,42 @@ int Crowd::capacity() const { return impl_->capacity; }
 
 bool Crowd::setDestination(AgentId id, Vec3 target) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.find(id);
-    if (!s) return false;
+    Impl::Agent* a = m.find(id);
+    if (!a) return false;
     m.sync();
     const float skip = m.settings.retargetDistance;
-    if (s->goal != Impl::Goal::None && (target - s->requested).lengthSquared() <= skip * skip)
-        return s->goal != Impl::Goal::Unresolved;
-    s->requested = target;
-    if (!m.resolveTarget(*s)) {
-        m.crowd->resetMoveTarget(s->dtIndex);
-        m.setGoal(*s, Impl::Goal::Unresolved);
+    if (a->goal != Impl::Goal::None && (target - a->requested).lengthSquared() <= skip * skip)
+        return a->goal != Impl::Goal::Unresolved;
+    a->requested = target;
+    if (!m.resolveTarget(*a)) {
+        m.resetMove(*a);
+        m.setGoal(*a, Impl::Goal::Unresolved);
         return false;
     }
-    m.requestMove(*s);
+    m.requestMove(*a);
     return true;
 }
 
 bool Crowd::stop(AgentId id) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.find(id);
-    if (!s) return false;
+    Impl::Agent* a = m.find(id);
+    if (!a) return false;
     m.sync();
-    m.crowd->resetMoveTarget(s->dtIndex);
-    m.setGoal(*s, Impl::Goal::None);
+    m.resetMove(*a);
+    m.setGoal(*a, Impl::Goal::None);
     return true;
 }
 
 bool Crowd::warp(AgentId id, Vec3 position) {
     Impl& m = *impl_;
-    Impl::Slot* s = m.find(id);
-    if (!s) return false;
+    Impl::Agent* a = m.find(id);
+    if (!a) return false;
     m.sync();
     dtPolyRef ref;
-    float pos[3];
-    if (!findNearest(*m.crowd, position, kPlacementHalfExtents, ref, pos)) return false;
-    // Detour has no teleport: re-adding resets the corridor, the neighbours and the velocity.
-    m.crowd->removeAgent(s->dtIndex);
-    const dtCrowdAgentParams dp = toDetour(s->params, s->avoiding);
-    s->dtIndex = m.crowd->addAgent(pos, &dp);  // reuses the Detour slot just freed
-    if (s->dtIndex < 0) {                      // cannot happen; but never leave a slot pointing nowhere
-        m.release(id);
-        return false;
-    }
-    if (s->goal == Impl::Goal::Moving) m.requestMove(*s);
+    float at[3];
+    if (!m.findNearest(*m.query, position, kPlacementHalfExtents, ref, at)) return false;
+    m.place(*a, ref, at);
+    if (a->goal == Impl::Goal::Moving) m.requestMove(*a);
     return true;
 }
 
@@ -505,103 +716,97 @@ void Crowd::syncWithMesh() { impl_->sync(); }
 void Crowd::update(float dt) {
     Impl& m = *impl_;
     m.sync();
-    if (!m.crowd || !(dt > 0)) return;
+    if (!m.query || !(dt > 0)) return;
     dt = std::min(dt, kMaxStep);
-    m.prepareStep(dt);
-    m.crowd->update(dt, nullptr);
-    m.finishStep();
+    m.step(dt);
 
     for (std::uint32_t i = 0; i < m.slotsInUse; ++i) {
-        Impl::Slot& s = m.slots[i];
-        if (s.dtIndex < 0) continue;
-        const dtCrowdAgent* a = m.agent(s);
+        Impl::Agent& a = m.agents[i];
+        if (!a.live) continue;
 
         // Facing follows the actual motion while the agent walks a path; below a tenth of the
         // top speed the heading of a shuffling agent is noise, and so are the last steps onto
         // its destination and the nudges of its neighbours once there: it keeps its facing.
-        const float vx = a->vel[0], vz = a->vel[2];
-        const float minSpeed = std::max(0.05f, 0.1f * s.params.maxSpeed);
-        const float left = s.goal == Impl::Goal::Moving ? m.remaining(s) : 0.f;
-        const bool walking = s.goal == Impl::Goal::Moving && left > kSettleDistance;
+        const float vx = a.vel[0], vz = a.vel[2];
+        const float minSpeed = std::max(0.05f, 0.1f * a.params.maxSpeed);
+        const float left = a.goal == Impl::Goal::Moving ? m.remaining(a) : 0.f;
+        const bool walking = a.goal == Impl::Goal::Moving && left > kSettleDistance;
         if (walking && vx * vx + vz * vz > minSpeed * minSpeed) {
-            const float delta = wrapYaw(std::atan2(vx, vz) * kRadToDeg - s.yaw);
-            const float step = s.params.angularSpeed * dt;
-            s.yaw = wrapYaw(s.yaw + std::clamp(delta, -step, step));
+            const float delta = wrapYaw(std::atan2(vx, vz) * kRadToDeg - a.yaw);
+            const float turn = a.params.angularSpeed * dt;
+            a.yaw = wrapYaw(a.yaw + std::clamp(delta, -turn, turn));
         }
 
-        const float stopping = std::max(s.params.stoppingDistance, kMinStoppingDistance);
-        if (s.goal == Impl::Goal::Moving) {
+        const float stopping = std::max(a.params.stoppingDistance, kMinStoppingDistance);
+        if (a.goal == Impl::Goal::Moving) {
             // A path still being planned counts as far to go.
-            m.setAvoiding(s, walking || a->targetState != DT_CROWDAGENT_TARGET_VALID);
-            if (a->targetState == DT_CROWDAGENT_TARGET_VALID && left <= stopping) {
-                m.crowd->resetMoveTarget(s.dtIndex);
-                m.setGoal(s, Impl::Goal::Arrived);
+            a.avoiding = walking || a.path != Impl::Path::Valid;
+            if (a.path == Impl::Path::Valid && left <= stopping) {
+                m.resetMove(a);
+                m.setGoal(a, Impl::Goal::Arrived);
             }
-        } else if (s.goal == Impl::Goal::Arrived) {
-            if (distance(toVec(a->npos), s.resolved) > stopping + m.settings.resumeDistance) m.requestMove(s);
+        } else if (a.goal == Impl::Goal::Arrived) {
+            if (distance(toVec(a.pos), a.resolved) > stopping + m.settings.resumeDistance) m.requestMove(a);
         }
     }
 }
 
 Vec3 Crowd::position(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    return s ? toVec(impl_->agent(*s)->npos) : Vec3{};
+    const Impl::Agent* a = impl_->find(id);
+    return a ? toVec(a->pos) : Vec3{};
 }
 
 Vec3 Crowd::velocity(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    return s ? toVec(impl_->agent(*s)->vel) : Vec3{};
+    const Impl::Agent* a = impl_->find(id);
+    return a ? toVec(a->vel) : Vec3{};
 }
 
 Vec3 Crowd::desiredVelocity(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    return s ? toVec(impl_->agent(*s)->dvel) : Vec3{};
+    const Impl::Agent* a = impl_->find(id);
+    return a ? toVec(a->dvel) : Vec3{};
 }
 
 std::optional<Vec3> Crowd::destination(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    if (!s || (s->goal != Impl::Goal::Moving && s->goal != Impl::Goal::Arrived)) return std::nullopt;
-    return s->resolved;
+    const Impl::Agent* a = impl_->find(id);
+    if (!a || (a->goal != Impl::Goal::Moving && a->goal != Impl::Goal::Arrived)) return std::nullopt;
+    return a->resolved;
 }
 
 float Crowd::remainingDistance(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    return s ? impl_->remaining(*s) : 0.f;
+    const Impl::Agent* a = impl_->find(id);
+    return a ? impl_->remaining(*a) : 0.f;
 }
 
 bool Crowd::hasPath(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    return s && s->goal == Impl::Goal::Moving && impl_->agent(*s)->targetState == DT_CROWDAGENT_TARGET_VALID;
+    const Impl::Agent* a = impl_->find(id);
+    return a && a->goal == Impl::Goal::Moving && a->path == Impl::Path::Valid;
 }
 
 bool Crowd::pathPending(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    if (!s || s->goal != Impl::Goal::Moving) return false;
-    const unsigned char t = impl_->agent(*s)->targetState;
-    return t == DT_CROWDAGENT_TARGET_REQUESTING || t == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-           t == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    const Impl::Agent* a = impl_->find(id);
+    return a && a->goal == Impl::Goal::Moving && a->path == Impl::Path::Pending;
 }
 
 bool Crowd::pathPartial(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    return hasPath(id) && impl_->agent(*s)->partial;
+    const Impl::Agent* a = impl_->find(id);
+    return hasPath(id) && a->partial;
 }
 
 bool Crowd::arrived(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    return s && s->goal == Impl::Goal::Arrived;
+    const Impl::Agent* a = impl_->find(id);
+    return a && a->goal == Impl::Goal::Arrived;
 }
 
 bool Crowd::setFacing(AgentId id, float yawDegrees) {
-    Impl::Slot* s = impl_->find(id);
-    if (!s) return false;
-    s->yaw = wrapYaw(yawDegrees);
+    Impl::Agent* a = impl_->find(id);
+    if (!a) return false;
+    a->yaw = wrapYaw(yawDegrees);
     return true;
 }
 
 float Crowd::facingYaw(AgentId id) const {
-    const Impl::Slot* s = impl_->find(id);
-    return s ? s->yaw : 0.f;
+    const Impl::Agent* a = impl_->find(id);
+    return a ? a->yaw : 0.f;
 }
 
 Quat Crowd::facing(AgentId id) const { return Quat::angleAxis(facingYaw(id), Vec3::up()); }
