@@ -31,6 +31,11 @@ void AnimationClip::describe(TypeBuilder<AnimationClip>& t) {
 }
 
 Vec3 AnimTrack::sample(float time) const {
+    uint32_t hint = 0;
+    return find(time, hint);
+}
+
+Vec3 AnimTrack::find(float time, uint32_t& hint) const {
     if (keys.empty()) return {};
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
@@ -39,9 +44,8 @@ Vec3 AnimTrack::sample(float time) const {
     const AnimKey& b = *it;
     const AnimKey& a = *(it - 1);
     if (time == a.time || b.time <= a.time) return a.value;
-    float u = (time - a.time) / (b.time - a.time);
-    // This form lands exactly on the key values at u = 0 and u = 1.
-    return a.value * (1 - u) + b.value * u;
+    hint = uint32_t(it - keys.begin());
+    return lerpKeys(a, b, time);
 }
 
 }  // namespace sf

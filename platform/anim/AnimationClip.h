@@ -12,6 +12,7 @@
 // Times are in seconds of clip time, 0..length. An event's argument is taken from the field
 // matching the argument kind of the operation it reaches: floatArgument for a float,
 // intArgument for an int or a bool (non-zero is true), stringArgument for a string.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,25 @@ struct AnimTrack {
 
     // The value at a clip time. An empty track gives zero.
     Vec3 sample(float time) const;
+    // The same value, the search for the keys around `time` starting at `hint` (kept by the
+    // caller from call to call; any value is safe): a clip played forwards finds them there on
+    // almost every frame. Only for keys in time order (as an animator graph sorts them).
+    Vec3 sample(float time, uint32_t& hint) const {
+        const size_t i = hint;
+        // Strictly between the two keys, so that no key of the same time could be the answer.
+        if (i > 0 && i < keys.size() && keys[i - 1].time < time && time < keys[i].time)
+            return lerpKeys(keys[i - 1], keys[i], time);
+        return find(time, hint);
+    }
+
+private:
+    // Between keys a and b, for a.time < time < b.time. This form lands exactly on the key
+    // values at u = 0 and u = 1.
+    static Vec3 lerpKeys(const AnimKey& a, const AnimKey& b, float time) {
+        float u = (time - a.time) / (b.time - a.time);
+        return a.value * (1 - u) + b.value * u;
+    }
+    Vec3 find(float time, uint32_t& hint) const;
 };
 
 struct AnimEvent {

@@ -49,6 +49,7 @@ Animator::~Animator() {
     detail::SpareVectors<Ref<SceneObject>>::give(bindings_);
     detail::SpareVectors<Ref<Component>>::give(receivers_);
     detail::SpareVectors<EulerWrite>::give(eulerWrites_);
+    detail::SpareVectors<uint32_t>::give(keyHints_);
 }
 
 void Animator::describe(TypeBuilder<Animator>& t) {
@@ -222,6 +223,7 @@ void Animator::start(const Compiled& g) {
     detail::SpareVectors<uint32_t>::reserve(behaviourStart_, g.states.size() + 1);
     detail::SpareVectors<Ref<SceneObject>>::reserve(bindings_, g.bindingPaths.size());
     detail::SpareVectors<EulerWrite>::reserve(eulerWrites_, g.bindingPaths.size());
+    detail::SpareVectors<uint32_t>::reserve(keyHints_, g.mostTracks);
     for (const CompiledState& s : g.states) {
         behaviourStart_.push_back(uint32_t(behaviours_.size()));
         for (const std::string& name : s.behaviours) {
@@ -232,6 +234,7 @@ void Animator::start(const Compiled& g) {
     behaviourStart_.push_back(uint32_t(behaviours_.size()));
     bindings_.assign(g.bindingPaths.size(), Ref<SceneObject>());
     eulerWrites_.assign(g.bindingPaths.size(), EulerWrite{});
+    keyHints_.assign(g.mostTracks, 0);
     current_ = -1;
     prev_ = -1;
 }
@@ -403,9 +406,23 @@ const CompiledTransition* Animator::pickTransition(const Compiled& g, bool enter
 
 namespace {
 
+// fmod(t, length), which is exact: t - k * length for the whole number of loops k. A length
+// is a float's (24 significant bits), so k * length is exact for k below 2^29, and so is the
+// difference whenever it lies in [0, length) (t is then within twice k * length); a k that
+// the division rounded off by one shows as a difference outside that range.
+double loopTime(double t, double length) {
+    if (t >= 0 && t < length) return t;
+    const double k = std::floor(t / length);
+    if (k >= 1 && k < 536870912.0) {
+        const double r = t - k * length;
+        if (r >= 0 && r < length) return r;
+    }
+    return std::fmod(t, length);
+}
+
 double clipTimeOf(const CompiledState& s, double t) {
     if (s.zeroLength) return 0;
-    if (s.loop) return std::fmod(t, s.length);
+    if (s.loop) return loopTime(t, s.length);
     return std::min(t, s.length);
 }
 
@@ -426,17 +443,61 @@ void write(SceneObject& o, AnimTrackProperty p, Vec3 v) {
 }  // namespace
 
 void Animator::applyTracks(const Compiled& g) {
+    if (prev_ >= 0) {
+        applyBlend(g);
+        return;
+    }
     const CompiledState& s = g.states[size_t(current_)];
-    const CompiledState* old = prev_ >= 0 ? &g.states[size_t(prev_)] : nullptr;
-    if (s.tracks.empty() && (!old || old->tracks.empty())) return;
-    float w = old && blendDuration_ > 0 ? std::clamp(blendElapsed_ / blendDuration_, 0.f, 1.f) : 1.f;
+    if (s.tracks.empty()) return;
+    const float t = float(clipTimeOf(s, time_));
+    // Nothing here calls out of the animator: the lists stay where they are.
+    const CompiledTrack* const tracks = s.tracks.data();
+    const size_t n = s.tracks.size();
+    const Ref<SceneObject>* const bindings = bindings_.data();
+    EulerWrite* const writes = eulerWrites_.data();
+    uint32_t* const hints = keyHints_.data();
+    for (size_t i = 0; i < n; ++i) {
+        const CompiledTrack& tr = tracks[i];
+        SceneObject* o = bindings[tr.binding].get();
+        if (!o) continue;
+        const bool euler = tr.property == AnimTrackProperty::LocalEulerAngles;
+        if (tr.constant) {
+            // A pose that holds: the rotation is rebuilt only once something else turned it.
+            if (!euler) {
+                write(*o, tr.property, tr.constantValue);
+            } else {
+                const Quat now = o->localRotation();
+                if (std::memcmp(&now, &tr.constantRotation, sizeof now) != 0) o->setLocalEulerAngles(tr.constantValue);
+            }
+            continue;
+        }
+        const Vec3 v = tr.ordered ? tr.track.sample(t, hints[i]) : tr.track.sample(t);
+        if (!euler) {
+            write(*o, tr.property, v);
+            continue;
+        }
+        // The Euler to quaternion work is skipped while the pose holds (a clip played once
+        // and ended, a flat stretch) and nothing else has turned the object since.
+        EulerWrite& last = writes[tr.binding];
+        const Quat now = o->localRotation();
+        if (last.valid && last.euler == v && std::memcmp(&now, &last.rotation, sizeof now) == 0) continue;
+        o->setLocalEulerAngles(v);
+        last = {v, o->localRotation(), true};
+    }
+}
+
+void Animator::applyBlend(const Compiled& g) {
+    const CompiledState& s = g.states[size_t(current_)];
+    const CompiledState& old = g.states[size_t(prev_)];
+    if (s.tracks.empty() && old.tracks.empty()) return;
+    float w = blendDuration_ > 0 ? std::clamp(blendElapsed_ / blendDuration_, 0.f, 1.f) : 1.f;
     float t = float(clipTimeOf(s, time_));
-    float oldT = old ? float(clipTimeOf(*old, prevTime_)) : 0.f;
+    float oldT = float(clipTimeOf(old, prevTime_));
     for (const CompiledTrack& tr : s.tracks) {
         SceneObject* o = bindings_[size_t(tr.binding)].get();
         if (!o) continue;
         Vec3 v = tr.track.sample(t);
-        const CompiledTrack* from = old && w < 1 ? findTrack(*old, tr.binding, tr.property) : nullptr;
+        const CompiledTrack* from = w < 1 ? findTrack(old, tr.binding, tr.property) : nullptr;
         if (!from) {
             if (tr.property == AnimTrackProperty::LocalEulerAngles) {
                 EulerWrite& last = eulerWrites_[size_t(tr.binding)];
@@ -455,9 +516,8 @@ void Animator::applyTracks(const Compiled& g) {
         else
             write(*o, tr.property, a * (1 - w) + v * w);
     }
-    if (!old) return;
     // What only the old state animates holds its old pose until the blend ends.
-    for (const CompiledTrack& tr : old->tracks) {
+    for (const CompiledTrack& tr : old.tracks) {
         if (findTrack(s, tr.binding, tr.property)) continue;
         if (SceneObject* o = bindings_[size_t(tr.binding)].get()) write(*o, tr.property, tr.track.sample(oldT));
     }

@@ -107,6 +107,7 @@ private:
     bool exitTimeHolds(const detail::CompiledState& s, float exitTime, bool entered) const;
     double rateOf(const detail::CompiledState& s) const;
     void applyTracks(const Compiled& g);
+    void applyBlend(const Compiled& g);
     void resolveBindings(const Compiled& g, int state);
 
     // The playing form of `graph`, held so that it outlives any change of the link.
@@ -135,6 +136,7 @@ private:
         bool valid = false;
     };
     std::vector<EulerWrite> eulerWrites_;  // per track path, like bindings_
+    std::vector<uint32_t> keyHints_;       // per track of the current state: where its keys were last found
     std::vector<Ref<Component>> receivers_;  // reused by fireEvent
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/anim/detail/CompiledAnimGraph.h"
 
@@ -189,9 +190,26 @@ private:
             ct.track = t;
             std::stable_sort(ct.track.keys.begin(), ct.track.keys.end(),
                              [](const AnimKey& a, const AnimKey& b) { return a.time < b.time; });
+            settle(ct);
             cs.tracks.push_back(std::move(ct));
         }
+        c_->mostTracks = std::max(c_->mostTracks, cs.tracks.size());
         return cs;
+    }
+
+    // What sampling a track can take for granted. Keys of equal values other than zeros are
+    // not constant: blending a value with itself may move its last bit.
+    static void settle(CompiledTrack& ct) {
+        const std::vector<AnimKey>& k = ct.track.keys;
+        for (size_t i = 1; i < k.size(); ++i)
+            if (!(k[i - 1].time <= k[i].time)) ct.ordered = false;
+        bool same = true;
+        for (size_t i = 1; i < k.size() && same; ++i)
+            same = std::memcmp(&k[i].value, &k[0].value, sizeof(Vec3)) == 0 && k[0].value == Vec3{};
+        ct.constant = same && ct.ordered;
+        if (!ct.constant) return;
+        ct.constantValue = k.empty() ? Vec3{} : k[0].value;
+        ct.constantRotation = Quat::euler(ct.constantValue);
     }
 
     bool transition(const AnimTransition& t, CompiledTransition& ct) {

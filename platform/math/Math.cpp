@@ -1,5 +1,8 @@
 #include "platform/math/Math.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace sf {
 
 float angleBetween(Vec3 a, Vec3 b) {
@@ -48,9 +51,36 @@ void halfTurn(float degrees, float& s, float& c) {
         c = std::cos(h);
     }
 }
+
+inline Quat mul(Quat a, Quat b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+inline bool isPositiveZero(float v) { return std::bit_cast<uint32_t>(v) == 0; }
 }  // namespace
 
 Quat Quat::euler(Vec3 d) {
+    // A turn about one axis, the other two angles +0 (an animated limb, a door, a drum): the
+    // composition below multiplies by two identity turns, which for a sine and a cosine that
+    // are neither zero nor NaN leaves exactly (s, c) on that axis and +0 on the others (the
+    // signed zeros of the products cancel to +0 in every order the products are summed), and
+    // its normalisation divides by sqrt(s * s + c * c). Written out, it is the same bits for
+    // a quarter of the work.
+    const bool zx = isPositiveZero(d.x), zy = isPositiveZero(d.y), zz = isPositiveZero(d.z);
+    if (int(zx) + int(zy) + int(zz) == 2) {
+        const int axis = !zx ? 0 : !zy ? 1 : 2;
+        float s, c;
+        halfTurn(d[axis], s, c);
+        if (std::fabs(s) > 0 && std::fabs(c) > 0) {
+            const float l = std::sqrt(s * s + c * c);
+            Quat q{0, 0, 0, c / l};
+            (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = s / l;
+            return q;
+        }
+    }
     // angleAxis about each unit axis, written out (a unit axis normalises to itself): the
     // same operations on the same values, so the same bits as composing angleAxis calls.
     float sx, cx, sy, cy, sz, cz;
@@ -60,7 +90,7 @@ Quat Quat::euler(Vec3 d) {
     Quat qx{sx, 0.f * sx, 0.f * sx, cx};
     Quat qy{0.f * sy, sy, 0.f * sy, cy};
     Quat qz{0.f * sz, 0.f * sz, sz, cz};
-    return (qy * qx * qz).normalized();
+    return mul(mul(qy, qx), qz).normalized();
 }
 
 static float wrap360(float a) {
@@ -124,12 +154,7 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     return q.normalized();
 }
 
-Quat operator*(Quat a, Quat b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
+Quat operator*(Quat a, Quat b) { return mul(a, b); }
 
 Vec3 operator*(Quat q, Vec3 v) {
     Vec3 u{q.x, q.y, q.z};

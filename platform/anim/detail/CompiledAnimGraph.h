@@ -55,6 +55,13 @@ struct CompiledTrack {
     int binding = -1;  // into CompiledAnimGraph::bindingPaths
     AnimTrackProperty property = AnimTrackProperty::LocalPosition;
     AnimTrack track;
+    // Keys in time order (no time is NaN), so that sampling may start from the last keys found.
+    bool ordered = true;
+    // Every sample gives the same bits (no key, one key, or keys all the same zeros): the
+    // value and, for an Euler track, the rotation it makes are worked out once.
+    bool constant = false;
+    Vec3 constantValue;
+    Quat constantRotation;
 };
 
 struct CompiledState {
@@ -76,6 +83,7 @@ struct CompiledAnimGraph {
     std::vector<CompiledTransition> anyState;
     std::vector<CompiledCondition> conditions;
     std::vector<std::string> bindingPaths;  // distinct track paths over all states
+    size_t mostTracks = 0;                  // of any one state
     int defaultState = -1;                  // -1 when there are no states
 
     int findParam(std::string_view name) const {

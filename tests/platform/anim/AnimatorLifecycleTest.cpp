@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
@@ -174,6 +177,61 @@ TEST_F(AnimTracks, MoveTheChildToTheExactKeyValuesAtKeyTimes) {
     lid->setLocalEulerAngles({30, 0, 0});
     rt.frame(0.25f);
     EXPECT_EQ(lid->localRotation(), held);
+}
+
+// Every pose is the track sampled at the clip time, bit for bit, however the frames fall:
+// small steps, steps landing exactly on key times (two keys share one), steps across several
+// loops; limbs turned about one axis, about three, and held still, whatever else moved them.
+TEST_F(AnimTracks, EveryFramePosesTheTracksAtTheClipTimeExactly) {
+    AnimationClip& c = clip(1.0f, true);
+    const std::vector<AnimTrack> tracks = {
+        track("Arm", AnimTrackProperty::LocalPosition,
+              {{0, {0, 1, 0}}, {0, {0.1f, 1, 0}}, {0.25f, {0.3f, 1.2f, -0.1f}}, {0.25f, {0.5f, 1, 0}},
+               {0.6f, {-0.2f, 0.9f, 0.4f}}, {1, {0, 1, 0}}}),
+        track("Arm", AnimTrackProperty::LocalEulerAngles, {{0, {32, 0, 0}}, {0.5f, {-32, 0, 0}}, {1, {32, 0, 0}}}),
+        track("Head", AnimTrackProperty::LocalEulerAngles, {{0, {10, 20, 30}}, {0.7f, {-40, 5, 0}}, {1, {10, 20, 30}}}),
+        track("Head", AnimTrackProperty::LocalScale, {{0.5f, {1, 2, 1}}}),
+        track("Leg", AnimTrackProperty::LocalEulerAngles, {{0, {0, 0, 0}}, {1, {0, 0, 0}}}),
+        track("Leg", AnimTrackProperty::LocalPosition, {{0.1f, {0, 0, 0}}, {0.9f, {0, 0, 0}}})};
+    c.tracks = tracks;
+    AnimatorGraph& g = graph();
+    addState(g, "Walk", &c);
+    Animator* a = spawn(g);
+    SceneObject* arm = rt.createObject("Arm", &a->object());
+    SceneObject* head = rt.createObject("Head", &a->object());
+    SceneObject* leg = rt.createObject("Leg", &a->object());
+    SceneObject* const objects[] = {arm, arm, head, head, leg, leg};
+
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    std::vector<float> steps = {0.125f, 0.875f};  // back to exactly 0, where two keys are
+    steps.resize(42, 1.0f / 60);
+    for (float dt : {0.25f, 0.25f, 0.1f, 2.35f, 0.0f, 0.3f, 0.05f, 3.0f, 0.125f, 0.125f, 0.5f}) steps.push_back(dt);
+    for (int i = 0; i < 30; ++i) steps.push_back(0.011f * float(i % 7) + 0.004f);
+    double time = 0;
+    rt.frame(0);  // the entry frame: clip time 0
+    for (size_t f = 0; f < steps.size(); ++f) {
+        if (f == 22) {
+            // Something else moves the limbs: the next frame puts them back.
+            leg->setLocalEulerAngles({0, 45, 0});
+            leg->setLocalPosition({1, 1, 1});
+            arm->setLocalEulerAngles({5, 0, 0});
+        }
+        system.animation(steps[f]);  // not clamped to a frame's longest, as rt.frame would
+        time += double(steps[f]);
+        const float t = float(std::fmod(time, 1.0));
+        SCOPED_TRACE("frame " + std::to_string(f) + ", clip time " + std::to_string(t));
+        for (size_t k = 0; k < tracks.size(); ++k) {
+            const Vec3 v = tracks[k].sample(t);
+            const SceneObject& o = *objects[k];
+            switch (tracks[k].property) {
+                case AnimTrackProperty::LocalPosition: EXPECT_TRUE(same(o.localPosition(), v)) << "track " << k; break;
+                case AnimTrackProperty::LocalScale: EXPECT_TRUE(same(o.localScale(), v)) << "track " << k; break;
+                case AnimTrackProperty::LocalEulerAngles:
+                    EXPECT_TRUE(same(o.localRotation(), Quat::euler(v))) << "track " << k;
+                    break;
+            }
+        }
+    }
 }
 
 TEST_F(AnimTracks, ALoopingTrackWrapsAndABlendMixesTheTwoStates) {

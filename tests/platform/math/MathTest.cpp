@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "platform/math/Math.h"
 #include "tests/support/MathExpect.h"
@@ -41,6 +43,29 @@ TEST(Rotation, EulerIsExactlyTheComposedAxisTurns) {
         const Quat q = Quat::euler(e);
         EXPECT_EQ(std::memcmp(&q, &composed, sizeof q), 0) << e.x << " " << e.y << " " << e.z;
     }
+    // Turns about one axis take a shorter path: it must land on the same bits for every sign
+    // of the sine and the cosine, for angles whose half turn is tiny, underflows or is not a
+    // number, and whatever signs the zero angles carry.
+    std::vector<float> angles;
+    for (int i = -4000; i <= 4000; ++i) angles.push_back(float(i) * 0.173f);
+    for (float a : {1e-30f, -1e-30f, 1e-40f, -1e-40f, 90.f, -90.f, 180.f, 270.f, 360.f, -540.f, 1e30f, -3e38f,
+                    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 0.f, -0.f})
+        angles.push_back(a);
+    int differing = 0;
+    for (float a : angles)
+        for (int axis = 0; axis < 3; ++axis)
+            for (float zero : {0.f, -0.f}) {
+                Vec3 e{zero, 0, 0};
+                e[axis] = a;
+                e[(axis + 1) % 3] = zero;
+                const Quat composed = (Quat::angleAxis(e.y, Vec3::up()) * Quat::angleAxis(e.x, Vec3::right()) *
+                                       Quat::angleAxis(e.z, Vec3::forward()))
+                                          .normalized();
+                const Quat q = Quat::euler(e);
+                if (std::memcmp(&q, &composed, sizeof q) != 0 && ++differing <= 5)
+                    ADD_FAILURE() << "euler(" << e.x << ", " << e.y << ", " << e.z << ") differs";
+            }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(Rotation, EulerAnglesRoundTrip) {
