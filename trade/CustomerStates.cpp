@@ -15,9 +15,9 @@ namespace {
 // Arrival distance: strictly closer than this counts as arrived.
 constexpr float kArrived = 0.3f;
 
-bool arrived(const SceneObject& target, const NavAgent& agent) {
-    return distance(target.position(), agent.object().position()) < kArrived;
-}
+// `goal` is the target's world position, worked out once per update: it is also where the
+// agent is sent, and each world position multiplies the matrices up the target's parents.
+bool arrived(Vec3 goal, const NavAgent& agent) { return distance(goal, agent.object().position()) < kArrived; }
 }  // namespace
 
 template <class Self, class Customer>
@@ -49,8 +49,9 @@ void GoesLineState<Self, Customer>::onStateUpdate(Animator& animator) {
     SceneObject* t = this->target.get();
     NavAgent* a = this->agent.get();
     if (!t || !a) return;
-    if (arrived(*t, *a)) animator.setTrigger("onLine");
-    a->SetDestination(t->position());
+    const Vec3 goal = t->position();
+    if (arrived(goal, *a)) animator.setTrigger("onLine");
+    a->SetDestination(goal);
 }
 
 template <class Self, class Customer>
@@ -72,11 +73,12 @@ void GoingExitState<Self, Customer>::onStateUpdate(Animator&) {
     NavAgent* a = this->agent.get();
     if (!t || !a) return;
     SceneObject* exit = levelAnchor(Customer::exitPoint);
-    if (exit && arrived(*t, *a)) {
+    Vec3 goal = t->position();
+    if (exit && arrived(goal, *a)) {
         this->target = exit;
-        t = exit;
+        goal = exit->position();
     }
-    a->SetDestination(t->position());
+    a->SetDestination(goal);
 }
 
 // Sellers and buyers (the walks' bases too: their entry call is defined here).
