@@ -201,12 +201,22 @@ void Autoplayer::noteZones(bool initial) {
     } else {
         for (const Ref<game::BuyZone>& r : shopZones_)
             if (game::BuyZone* z = r.get()) zones.push_back(z);
-        activeComponents(rt_, scratchZones_);
-        for (game::BuyZone* z : scratchZones_)
+        scratchZones_.clear();
+        rt_.activeComponentsOf<game::BuyZone>(scratchZones_);
+        for (game::BuyZone* z : scratchZones_) {
+            const SceneObject& o = z->object();
+            if (!o.activeInHierarchy() || !z->isActiveAndEnabled()) continue;
             if (std::find(zones.begin(), zones.end(), z) == zones.end()) zones.push_back(z);
-        std::erase_if(zones, [](game::BuyZone* z) { return z->object().getComponent<game::BuyZone>() != z; });
-        std::sort(zones.begin(), zones.end(),
-                  [this](game::BuyZone* a, game::BuyZone* b) { return rt_.inSceneOrder(a->object(), b->object()); });
+        }
+        // Only the zones bought since the last look are noted, in scene order; most looks find
+        // none, and then nothing needs sorting (the scene order costs a walk up per compare).
+        std::erase_if(zones, [this](game::BuyZone* z) {
+            return z->object().getComponent<game::BuyZone>() != z || z->saveName.empty() || !z->Bought() ||
+                   std::find(boughtZones_.begin(), boughtZones_.end(), z->saveName) != boughtZones_.end();
+        });
+        if (zones.size() > 1)
+            std::sort(zones.begin(), zones.end(),
+                      [this](game::BuyZone* a, game::BuyZone* b) { return rt_.inSceneOrder(a->object(), b->object()); });
     }
     for (game::BuyZone* zone : zones) {
         if (initial) shopZones_.push_back(Ref<game::BuyZone>(zone));
@@ -218,8 +228,7 @@ void Autoplayer::noteZones(bool initial) {
     }
 }
 
-void Autoplayer::trackShop() {
-    const int b = balance(rt_);
+void Autoplayer::trackShop(int b) {
     if (shopLoads_ != sceneLoads_ || shops_.empty()) {
         // A shop is open once its player is there (not the boot scene, not a loading screen).
         if (!player()) return;
@@ -521,8 +530,9 @@ void Autoplayer::beforeFrame() {
 
 void Autoplayer::afterFrame() {
     if (detached_) return;
-    const bool moneyMoved = balance(rt_) != lastBalance_;
-    trackShop();
+    const int money = balance(rt_);
+    const bool moneyMoved = money != lastBalance_;
+    trackShop(money);
     SceneObject* p = released_ ? player_.get() : player();
     if (p) {
         int64_t f = fingerprint(*p);

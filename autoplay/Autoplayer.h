@@ -215,7 +215,7 @@ private:
     std::optional<Vec3> backOffPoint(Vec3 from) const;
     int64_t fingerprint(const SceneObject& player) const;
     // Opens a new shop record when the scene changed; notes zones bought and the wallet's rise.
-    void trackShop();
+    void trackShop(int balance);
     void noteZones(bool initial);
 
     Runtime& rt_;
