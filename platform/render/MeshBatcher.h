@@ -20,7 +20,7 @@ namespace sf::render {
 // Per-instance data exactly as the mesh shader reads it (96 bytes).
 struct MeshInstance {
     float model[16];  // column-major
-    float color[4];
+    float color[4];   // linear rgb (the renderer converts the caller's sRGB), alpha
     float uvOffset[2];
     float uvScale[2];
 };

@@ -15,6 +15,7 @@
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/ShadowRegion.h"
 #include "platform/render/TextLayout.h"
+#include "platform/render/ViewCover.h"
 #include "platform/render/Window.h"
 #include "platform/render/detail/Gl.h"
 #include "platform/render/detail/Shaders.h"
@@ -72,7 +73,10 @@ GLuint buildProgram(const char* vs, const char* fs, std::string& error, const st
     return p;
 }
 
-Vec3 linear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)}; }
+Vec3 linear(Color c) {
+    auto ch = [](float v) { return v > 0.f ? std::pow(v, 2.2f) : 0.f; };
+    return {ch(c.r), ch(c.g), ch(c.b)};
+}
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.f)); }
 
@@ -245,7 +249,7 @@ struct Renderer::Impl {
     void releaseTarget();
     bool ensureEdgeTarget(int w, int h);
     void releaseEdgeTarget();
-    void edgeFilterPass();
+    void edgeFilterPass(const TexelRect& cover, bool bars);
     void ensureQuadIndices(std::uint32_t quads);
     void addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
     void addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
@@ -565,8 +569,24 @@ void Renderer::Impl::releaseEdgeTarget() {
 }
 
 // Reads the off-screen 3D view and writes it, smoothed, into the window's view box (the
-// bound framebuffer, viewport and scissor are the caller's).
-void Renderer::Impl::edgeFilterPass() {
+// bound framebuffer, viewport and scissor are the caller's). Only `cover` (view pixels, y up)
+// can hold anything but the clear colour; the filter leaves flat colour as it is, so the
+// rest of the box is cleared instead, which costs a software rasteriser next to nothing.
+void Renderer::Impl::edgeFilterPass(const TexelRect& cover, bool bars) {
+    const int glY = drawableH - (view.y + view.height);
+    const bool whole = cover.x0 == 0 && cover.y0 == 0 && cover.x1 == view.width && cover.y1 == view.height;
+    if (!whole) {
+        // Without bars the view is the whole window, and an unscissored clear is a fast one.
+        if (!bars) glDisable(GL_SCISSOR_TEST);
+        glClearColor(clear.r, clear.g, clear.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        if (cover.empty()) {
+            glScissor(view.x, glY, view.width, view.height);
+            return;
+        }
+        glScissor(view.x + cover.x0, glY + cover.y0, cover.x1 - cover.x0, cover.y1 - cover.y0);
+    }
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
@@ -580,6 +600,7 @@ void Renderer::Impl::edgeFilterPass() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++frameStats.drawCalls;
     glDepthMask(GL_TRUE);
+    if (!whole) glScissor(view.x, glY, view.width, view.height);
 }
 
 void Renderer::Impl::releaseTarget() {
@@ -996,9 +1017,10 @@ void Renderer::drawMesh(Primitive primitive, const Mat4& model, Color color, Tex
     if (!d.inFrame || color.a <= 0.f || static_cast<int>(primitive) >= kPrimitiveCount) return;
     MeshInstance inst;
     std::memcpy(inst.model, model.m, sizeof inst.model);
-    inst.color[0] = color.r;
-    inst.color[1] = color.g;
-    inst.color[2] = color.b;
+    const Vec3 lin = linear(color);
+    inst.color[0] = lin.x;
+    inst.color[1] = lin.y;
+    inst.color[2] = lin.z;
     inst.color[3] = color.a;
     inst.uvOffset[0] = uvOffset.x;
     inst.uvOffset[1] = uvOffset.y;
@@ -1178,12 +1200,22 @@ void Renderer::end() {
     const float aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
     const Mat4 viewMatrix = d.camera.viewMatrix();
     const Mat4 viewProj = d.camera.projectionMatrix(aspect) * viewMatrix;
+    ViewCover cover(viewProj);
     if (!instances.empty()) {
         d.batcher.cullToView(viewProj);
         const auto seen = d.batcher.viewInstances();
         streamBuffer(GL_ARRAY_BUFFER, d.viewInstanceVbo, d.viewInstanceCapacity, seen.data(),
                      seen.size() * sizeof(MeshInstance));
         d.meshPass(viewProj, lightViewProj, texelWorld * 1.5f, shadows);
+        if (filtered) cover.addInstances(seen);
+    }
+    if (filtered) {
+        for (const WorldUiVertex& w : d.worldVertices) cover.addPoint({w.x, w.y, w.z});
+        // A particle is a camera-facing square of side `size` about its centre.
+        for (const ParticleInstance& p : d.particles) {
+            const float r = p.size * 0.7072f;
+            cover.addBox({p.x, p.y, p.z}, {r, r, r});
+        }
     }
     d.worldUiPass(viewProj);
     d.particlePass(viewMatrix, viewProj);
@@ -1193,7 +1225,9 @@ void Renderer::end() {
         glEnable(GL_SCISSOR_TEST);
         glScissor(v.x, glY, v.width, v.height);
         glViewport(v.x, glY, v.width, v.height);
-        d.edgeFilterPass();
+        // The filter reads a pixel's diagonal neighbours, so a pixel two away from
+        // everything drawn keeps the clear colour; the rest is rounding room.
+        d.edgeFilterPass(cover.pixels(v.width, v.height, 4), bars);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
     d.uiPass(offscreen);

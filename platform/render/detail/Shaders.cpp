@@ -33,8 +33,8 @@ uniform vec3 uEye;
 
 out vec3 vNormal;
 out vec3 vToEye;
-// The instance's colour in linear space and its alpha: the same at every vertex, so it is
-// not interpolated.
+// The instance's colour (already linear: the renderer converts it once per instance rather
+// than once per vertex) and its alpha: the same at every vertex, so it is not interpolated.
 flat out vec4 vAlbedo;
 #ifdef TEXTURED
 out vec2 vUv;
@@ -57,7 +57,7 @@ void main() {
     vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
     vNormal = n;
     vToEye = uEye - world.xyz;
-    vAlbedo = vec4(pow(max(iColor.rgb, vec3(0.0)), vec3(2.2)), iColor.a);
+    vAlbedo = iColor;
 #ifdef TEXTURED
     vUv = aUv * iUvTransform.zw + iUvTransform.xy;
 #endif
@@ -97,12 +97,17 @@ vec3 toDisplay(vec3 c) {
     vec3 s3 = sqrt(s2);
     return 0.944355114 * s1 + 0.129050776 * s2 - 0.020534704 * s3 - 0.05373051 * c;
 }
-// Identity below 0.75, then an exponential shoulder towards 1, so sunlit pastel tops keep
-// their colour instead of clipping to white.
+// Identity below 0.75, then a shoulder towards 1, so sunlit pastel tops keep their colour
+// instead of clipping to white. The shoulder is 1 - exp(-t) in look; the rational
+// t (1 + a t) / (1 + b t + a t^2) stands in for it (the same value and slope at the knee,
+// within 0.4 of one step of an 8-bit channel after toDisplay on the whole range), since an
+// exponential costs a software rasteriser several times a division.
 vec3 shoulder(vec3 c) {
     const float k = 0.75;
-    vec3 over = max(c - k, vec3(0.0));
-    return min(c, vec3(k)) + (1.0 - k) * (1.0 - exp(-over / (1.0 - k)));
+    const float a = 0.484, b = 0.83;
+    vec3 t = max(c - k, vec3(0.0)) * (1.0 / (1.0 - k));
+    vec3 at = a * t;
+    return min(c, vec3(k)) + (1.0 - k) * (t + at * t) / (1.0 + t * (b + at));
 }
 
 #ifdef SHADOWS
