@@ -20,19 +20,31 @@ bool reachable(Runtime& rt, Vec3 from, Vec3 to) {
 }
 
 std::optional<Proposal> BuyZoneTask::propose(const View& view) {
-    std::vector<game::BuyZone*> zones;
-    activeComponents(view.rt, zones);
+    // The cheapest zone the wallet covers, the nearest of those, the first in scene order of
+    // those, among the ones that can be walked to. The zones are read in no particular order
+    // (sorting a shop's zones by scene order took most of this look): the scene order is asked
+    // only between two zones of the same price at the same distance.
+    ReadingList<game::BuyZone*> zones_;
+    auto& zones = zones_.items;
+    view.rt.activeComponentsOf<game::BuyZone>(zones);
     const int wallet = balance(view.rt);
+    const Vec3 from = view.player.position();
     game::BuyZone* best = nullptr;
     Zone bestZone;
     float bestDistance = 0;
     for (game::BuyZone* z : zones) {
-        Zone zone = triggerZone(z->object());
+        const SceneObject& o = z->object();
+        if (!o.activeInHierarchy() || o.getComponent<game::BuyZone>() != z || !z->isActiveAndEnabled()) continue;
+        Zone zone = triggerZone(o);
         if (!zone.valid || z->MoneyForBuy <= 0 || z->MoneyForBuy > wallet || z->Bought()) continue;
-        const float d = floorDistance(view.player.position(), zone.center);
-        if (best && (z->MoneyForBuy > best->MoneyForBuy || (z->MoneyForBuy == best->MoneyForBuy && d >= bestDistance)))
-            continue;
-        if (!reachable(view.rt, view.player.position(), zone.center)) continue;
+        const float d = floorDistance(from, zone.center);
+        if (best) {
+            if (z->MoneyForBuy > best->MoneyForBuy) continue;
+            if (z->MoneyForBuy == best->MoneyForBuy &&
+                (d > bestDistance || (d == bestDistance && !view.rt.inSceneOrder(o, best->object()))))
+                continue;
+        }
+        if (!reachable(view.rt, from, zone.center)) continue;
         best = z;
         bestZone = zone;
         bestDistance = d;
