@@ -120,6 +120,14 @@ struct Crowd::Impl {
         dtLocalBoundary boundary;
         bool boundaryValid = false;
         float pos[3] = {};
+        float placed[3] = {};  // pos as the last step left it on the mesh
+        // The corridor's own position lags pos while the agent stays in its first polygon (see
+        // stayOnFirstPolygon); catchUp() moves it there before the corridor is used.
+        bool corridorBehind = false;
+        // Whether the first polygon (flatRef) is level, and at what height.
+        dtPolyRef flatRef = 0;
+        bool flat = false;
+        float flatY = 0;
         float vel[3] = {};
         float dvel[3] = {};  // desired velocity: along the path, apart from the neighbours
         float nvel[3] = {};  // planned velocity: dvel after avoidance
@@ -134,6 +142,10 @@ struct Crowd::Impl {
         // corridor is as it was then.
         bool cornersStale = true;
         float cornersAt[3] = {};
+
+        // Avoidance samples every other step; in between the agent keeps the turn it took.
+        bool avoidHeld = false;
+        float avoidTurn[3] = {};
 
         int neighbours[kMaxNeighbours] = {};
         float neighbourDistSq[kMaxNeighbours] = {};
@@ -200,8 +212,48 @@ struct Crowd::Impl {
         a.ncorners = 0;
         if (a.corridor.getPathCount() > 1) {
             a.corridor.reset(a.corridor.getFirstPoly(), a.pos);
+            a.corridorBehind = false;
             a.cornersStale = true;
         }
+    }
+
+    // Brings the corridor's position up to the agent's: a straight move inside the first
+    // polygon, so it lands exactly there.
+    void catchUp(Agent& a) {
+        if (!a.corridorBehind) return;
+        a.corridor.movePosition(a.pos, query.get(), &filter);
+        dtVcopy(a.pos, a.corridor.getPos());
+        a.corridorBehind = false;
+    }
+
+    // A move that ends inside the agent's first polygon, when that polygon is level, is
+    // what the slide along the surface would give (the polygon is convex, so the straight
+    // move stays on it), at the polygon's height; most steps of a shop's agents are such.
+    // True if it took the move (the corridor now lags, see catchUp).
+    bool stayOnFirstPolygon(Agent& a) {
+        const dtPolyRef ref = a.corridor.getFirstPoly();
+        const dtNavMesh* nav = data->mesh;
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        nav->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+        if (a.flatRef != ref) {
+            a.flatRef = ref;
+            a.flatY = tile->verts[poly->verts[0] * 3 + 1];
+            a.flat = true;
+            for (int i = 1; i < poly->vertCount; ++i) a.flat = a.flat && tile->verts[poly->verts[i] * 3 + 1] == a.flatY;
+            if (tile->detailMeshes) {
+                const dtPolyDetail& detail = tile->detailMeshes[poly - tile->polys];
+                for (unsigned k = 0; k < detail.vertCount; ++k)
+                    a.flat = a.flat && tile->detailVerts[(detail.vertBase + k) * 3 + 1] == a.flatY;
+            }
+        }
+        if (!a.flat || poly->getType() != DT_POLYTYPE_GROUND) return false;
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+        if (!dtPointInPolygon(a.pos, verts, poly->vertCount)) return false;
+        a.pos[1] = a.flatY;
+        a.corridorBehind = true;
+        return true;
     }
 
     // Agents on their way and agents at rest steer differently (see step()).
@@ -217,6 +269,8 @@ struct Crowd::Impl {
         a.boundary.reset();
         a.boundaryValid = false;
         dtVcopy(a.pos, at);
+        dtVcopy(a.placed, at);
+        a.corridorBehind = false;
         dtVset(a.vel, 0, 0, 0);
         dtVset(a.dvel, 0, 0, 0);
         dtVset(a.nvel, 0, 0, 0);
@@ -227,6 +281,7 @@ struct Crowd::Impl {
         a.cornersStale = true;
         a.nneighbours = 0;
         a.topologyTime = 0;
+        a.avoidHeld = false;
     }
 
     float remaining(const Agent& a) const {
@@ -249,6 +304,7 @@ struct Crowd::Impl {
     // from its polygon; an unreachable target is replaced by the closest point the search
     // got to.
     void planPath(Agent& a) {
+        catchUp(a);
         const dtPolyRef start = a.corridor.getFirstPoly();
         const float target[3] = {a.resolved.x, a.resolved.y, a.resolved.z};
         int n = 0;
@@ -379,6 +435,16 @@ struct Crowd::Impl {
         }
         avoidance->sampleVelocityAdaptive(a.pos, a.params.radius, a.desiredSpeed, a.vel, a.dvel, a.nvel, &avoidParams,
                                           nullptr);
+        dtVsub(a.avoidTurn, a.nvel, a.dvel);
+        a.avoidHeld = true;
+    }
+
+    // Between two samplings an agent keeps the turn the last one gave its desired velocity.
+    void keepAvoiding(Agent& a) {
+        dtVadd(a.nvel, a.dvel, a.avoidTurn);
+        const float speedSq = dtVlenSqr(a.nvel), desiredSq = dtSqr(a.desiredSpeed);
+        if (speedSq > desiredSq) dtVscale(a.nvel, a.nvel, a.desiredSpeed / std::sqrt(speedSq));
+        a.avoidHeld = false;
     }
 
     // Advances every agent by dt (see Crowd.h).
@@ -396,6 +462,7 @@ struct Crowd::Impl {
                 topology = &a;
         }
         if (topology) {
+            catchUp(*topology);
             topology->corridor.optimizePathTopology(query.get(), &filter);
             topology->topologyTime = 0;
             topology->cornersStale = true;
@@ -413,6 +480,7 @@ struct Crowd::Impl {
                                                       dtVdist2DSqr(a.pos, a.corners) < kCornerNear * kCornerNear);
             if (a.cornersStale || dtVdist2DSqr(a.pos, a.cornersAt) > kCornerRefresh * kCornerRefresh ||
                 (turnNear && !dtVequal(a.pos, a.cornersAt))) {
+                catchUp(a);
                 a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, kMaxCorners, query.get(),
                                                     &filter);
                 dtVcopy(a.cornersAt, a.pos);
@@ -423,6 +491,7 @@ struct Crowd::Impl {
             if (a.shortcutDue > 0) {
                 a.shortcutDue -= dt;
             } else if (a.ncorners >= 2) {
+                catchUp(a);
                 a.corridor.optimizePathVisibility(&a.corners[3], optimizationRange(a.params), query.get(), &filter);
                 a.cornersStale = true;
                 a.shortcutDue = kShortcutInterval - dt;
@@ -443,10 +512,14 @@ struct Crowd::Impl {
             Agent& a = agents[i];
             if (!a.live) continue;
             if (a.path == Path::Valid) steer(a);
-            if (a.avoiding && a.path == Path::Valid)
-                avoid(a);
-            else
+            if (!a.avoiding || a.path != Path::Valid) {
                 dtVcopy(a.nvel, a.dvel);
+                a.avoidHeld = false;
+            } else if (a.avoidHeld) {
+                keepAvoiding(a);
+            } else {
+                avoid(a);
+            }
         }
 
         // Velocities change at most by the agent's acceleration; positions follow.
@@ -509,15 +582,26 @@ struct Crowd::Impl {
             }
         }
 
-        // Onto the mesh: each agent that moved slides along the surface from where its
-        // corridor was, which moves the corridor's start with it.
+        // Onto the mesh: each agent that moved slides along the surface from where the last
+        // step left it, which moves the corridor's start with it.
         for (std::uint32_t i = 0; i < slotsInUse; ++i) {
             Agent& a = agents[i];
-            if (!a.live || dtVequal(a.pos, a.corridor.getPos())) continue;
+            if (!a.live || dtVequal(a.pos, a.placed)) continue;
+            if (stayOnFirstPolygon(a)) {
+                dtVcopy(a.placed, a.pos);
+                continue;
+            }
+            if (a.corridorBehind) {
+                const float to[3] = {a.pos[0], a.pos[1], a.pos[2]};
+                dtVcopy(a.pos, a.placed);
+                catchUp(a);
+                dtVcopy(a.pos, to);
+            }
             const dtPolyRef before = a.corridor.getFirstPoly();
             const int countBefore = a.corridor.getPathCount();
             a.corridor.movePosition(a.pos, query.get(), &filter);
             dtVcopy(a.pos, a.corridor.getPos());
+            dtVcopy(a.placed, a.pos);
             if (a.path == Path::None) {
                 a.corridor.reset(a.corridor.getFirstPoly(), a.pos);
                 a.partial = false;

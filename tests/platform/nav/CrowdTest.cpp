@@ -186,6 +186,43 @@ TEST(Crowd, UnlockedFloorBecomesReachable) {
     EXPECT_LE(distanceXZ(crowd.position(agent), target), AgentParams{}.stoppingDistance + 0.05f);
 }
 
+// Agents stand on the floor they are over: walking up a step onto a raised slab and back
+// down, at every step they are on the mesh's surface (the build puts it within a few
+// centimetres of the slab's).
+TEST(Crowd, AgentsFollowTheFloorUpAndDownAStep) {
+    // A floor above the ground (a mezzanine), with a step within the climb height.
+    NavBox lower = slab(-5, 0, 10, 6), raised = slab(5, 0, 10, 6);
+    lower.center.y += 0.6f;
+    raised.center.y += 0.8f;
+    NavMesh mesh;
+    mesh.addWalkable(lower);
+    mesh.addWalkable(raised);
+    Crowd crowd(buildOrDie(mesh));
+    const AgentId agent = crowd.addAgent({-7, 0.6f, 0});
+    ASSERT_TRUE(agent);
+    const struct {
+        Vec3 target;
+        float height;
+    } legs[] = {{{7, 0.8f, 1}, 0.8f}, {{-7, 0.6f, -1}, 0.6f}};
+    float worst = 0;
+    for (const auto& leg : legs) {
+        bool arrived = false;
+        for (int step = 0; step < 10 * 60 && !arrived; ++step) {
+            ASSERT_TRUE(crowd.setDestination(agent, leg.target));
+            crowd.update(kDt);
+            arrived = crowd.arrived(agent);
+            const Vec3 at = crowd.position(agent);
+            const std::optional<Vec3> floor = mesh.nearestPoint(at, {0.05f, 1, 0.05f});
+            ASSERT_TRUE(floor.has_value()) << "step " << step;
+            worst = std::max(worst, std::fabs(at.y - floor->y));
+        }
+        ASSERT_TRUE(arrived);
+        EXPECT_NEAR(crowd.position(agent).y, leg.height, 0.1f);
+        EXPECT_LT(distanceXZ(crowd.position(agent), leg.target), 0.25f);
+    }
+    EXPECT_LT(worst, 0.01f);
+}
+
 TEST(Crowd, StaleAndNullHandlesAreIgnored) {
     NavMesh mesh;
     mesh.addWalkable(slab(0, 0, 20, 20));
