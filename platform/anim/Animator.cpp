@@ -119,6 +119,7 @@ void Animator::traceParam(std::string_view name, const char* kind, Value value) 
 void Animator::setBool(std::string_view name, bool value) {
     if (auto* p = param(name, AnimParamKind::Bool); p && p->b != value) {
         p->b = value;
+        transitionsSettled_ = false;
         traceParam(name, "bool", Value(value));
     }
 }
@@ -130,6 +131,7 @@ bool Animator::getBool(std::string_view name) const {
 void Animator::setFloat(std::string_view name, float value) {
     if (auto* p = param(name, AnimParamKind::Float); p && p->f != value) {
         p->f = value;
+        transitionsSettled_ = false;
         traceParam(name, "float", Value(double(value)));
     }
 }
@@ -140,6 +142,7 @@ float Animator::getFloat(std::string_view name) const {
 void Animator::setInt(std::string_view name, int value) {
     if (auto* p = param(name, AnimParamKind::Int); p && p->i != value) {
         p->i = value;
+        transitionsSettled_ = false;
         traceParam(name, "int", Value(int64_t(value)));
     }
 }
@@ -150,10 +153,12 @@ int Animator::getInt(std::string_view name) const {
 void Animator::setTrigger(std::string_view name) {
     if (auto* p = param(name, AnimParamKind::Trigger); p && !p->b) {
         p->b = true;
+        transitionsSettled_ = false;
         traceParam(name, "trigger", Value(true));
     }
 }
 void Animator::resetTrigger(std::string_view name) {
+    // Only makes conditions fail: a settled look for transitions stays settled.
     if (auto* p = param(name, AnimParamKind::Trigger)) p->b = false;
 }
 bool Animator::hasParameter(std::string_view name) const {
@@ -270,6 +275,7 @@ void Animator::traceState(const Compiled& g, int state, const char* phase) const
 bool Animator::enter(const Compiled& g, int state, const Ref<Animator>& self) {
     traceState(g, state, "enter");
     current_ = state;
+    transitionsSettled_ = false;
     time_ = 0;
     stepFrom_ = 0;
     resolveBindings(g, state);
@@ -412,8 +418,9 @@ namespace {
 // the division rounded off by one shows as a difference outside that range.
 double loopTime(double t, double length) {
     if (t >= 0 && t < length) return t;
-    const double k = std::floor(t / length);
-    if (k >= 1 && k < 536870912.0) {
+    const double q = t / length;
+    if (q >= 1 && q < 536870912.0) {
+        const double k = double(int64_t(q));  // the floor, q being positive
         const double r = t - k * length;
         if (r >= 0 && r < length) return r;
     }
@@ -482,7 +489,9 @@ void Animator::applyTracks(const Compiled& g) {
         const Quat now = o->localRotation();
         if (last.valid && last.euler == v && std::memcmp(&now, &last.rotation, sizeof now) == 0) continue;
         o->setLocalEulerAngles(v);
-        last = {v, o->localRotation(), true};
+        last.euler = v;
+        last.rotation = o->localRotation();
+        last.valid = true;
     }
 }
 
@@ -550,7 +559,12 @@ void Animator::advance(float dt) {
     } else {
         return;
     }
-    if (const CompiledTransition* t = pickTransition(*g, entered)) {
+    const CompiledTransition* t = nullptr;
+    if (!transitionsSettled_ || g->states[size_t(current_)].timedTransitions) {
+        t = pickTransition(*g, entered);
+        transitionsSettled_ = t == nullptr;
+    }
+    if (t) {
         for (uint32_t i = t->firstCondition, e = t->firstCondition + t->conditionCount; i < e; ++i) {
             int p = g->conditions[i].param;
             if (p >= 0 && g->params[size_t(p)].kind == AnimParamKind::Trigger) params_[size_t(p)].b = false;

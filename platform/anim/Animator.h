@@ -117,6 +117,9 @@ private:
     mutable int pending_ = -1;  // play() target
     mutable int current_ = -1;
     mutable int prev_ = -1;     // state blended out, -1 when not in a transition
+    // The last look for a transition found none, and neither the parameters nor the state
+    // have changed since: unless an exit time is involved, none holds now either.
+    mutable bool transitionsSettled_ = false;
     bool running_ = false;
     bool listed_ = false;       // in AnimatorSystem's list
     double time_ = 0;           // clip seconds since the current state was entered

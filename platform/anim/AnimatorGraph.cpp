@@ -125,6 +125,12 @@ public:
                 warn("transition from unknown state \"" + t.from + "\" dropped");
             }
         }
+        bool anyTimed = false;
+        for (const CompiledTransition& t : c_->anyState) anyTimed |= t.hasExitTime;
+        for (CompiledState& s : c_->states) {
+            s.timedTransitions = anyTimed;
+            for (const CompiledTransition& t : s.transitions) s.timedTransitions |= t.hasExitTime;
+        }
         if (!c_->states.empty()) {
             c_->defaultState = g_.defaultState.empty() ? 0 : c_->findState(g_.defaultState);
             if (c_->defaultState < 0) {
@@ -247,10 +253,7 @@ private:
 
 }  // namespace
 
-const std::shared_ptr<const detail::CompiledAnimGraph>& AnimatorGraph::compiled() const {
-    if (!compiled_) compiled_ = Compiler(*this).run();
-    return compiled_;
-}
+void AnimatorGraph::compile() const { compiled_ = Compiler(*this).run(); }
 
 void AnimatorGraph::rebuild() { compiled_.reset(); }
 

@@ -122,10 +122,14 @@ public:
     Fault check() const override;
 
     // The prepared form animators play from; built on first use.
-    const std::shared_ptr<const detail::CompiledAnimGraph>& compiled() const;
+    const std::shared_ptr<const detail::CompiledAnimGraph>& compiled() const {
+        if (!compiled_) compile();
+        return compiled_;
+    }
     void rebuild();
 
 private:
+    void compile() const;
     mutable std::shared_ptr<const detail::CompiledAnimGraph> compiled_;
 };
 

@@ -58,8 +58,6 @@ inline Quat mul(Quat a, Quat b) {
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
             a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
-
-inline bool isPositiveZero(float v) { return std::bit_cast<uint32_t>(v) == 0; }
 }  // namespace
 
 Quat Quat::euler(Vec3 d) {
@@ -69,16 +67,18 @@ Quat Quat::euler(Vec3 d) {
     // signed zeros of the products cancel to +0 in every order the products are summed), and
     // its normalisation divides by sqrt(s * s + c * c). Written out, it is the same bits for
     // a quarter of the work.
-    const bool zx = isPositiveZero(d.x), zy = isPositiveZero(d.y), zz = isPositiveZero(d.z);
-    if (int(zx) + int(zy) + int(zz) == 2) {
-        const int axis = !zx ? 0 : !zy ? 1 : 2;
-        float s, c;
-        halfTurn(d[axis], s, c);
-        if (std::fabs(s) > 0 && std::fabs(c) > 0) {
-            const float l = std::sqrt(s * s + c * c);
-            Quat q{0, 0, 0, c / l};
-            (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = s / l;
-            return q;
+    const uint32_t bx = std::bit_cast<uint32_t>(d.x), by = std::bit_cast<uint32_t>(d.y), bz = std::bit_cast<uint32_t>(d.z);
+    const int axis = (by | bz) == 0 ? 0 : (bx | bz) == 0 ? 1 : (bx | by) == 0 ? 2 : -1;
+    if (axis >= 0) {
+        const float h = d[axis] * kDegToRad * 0.5f;
+        if (h != 0) {
+            const float s = std::sin(h), c = std::cos(h);
+            if (std::fabs(s) > 0 && std::fabs(c) > 0) {
+                const float l = std::sqrt(s * s + c * c);
+                Quat q{0, 0, 0, c / l};
+                (axis == 0 ? q.x : axis == 1 ? q.y : q.z) = s / l;
+                return q;
+            }
         }
     }
     // angleAxis about each unit axis, written out (a unit axis normalises to itself): the

@@ -75,6 +75,9 @@ struct CompiledState {
     std::vector<CompiledTrack> tracks;
     std::vector<std::string> behaviours;
     std::vector<CompiledTransition> transitions;
+    // A transition out of it (its own or from any state) has an exit time, so which one holds
+    // can change with the state's time, not only with the parameters.
+    bool timedTransitions = false;
 };
 
 struct CompiledAnimGraph {

@@ -65,13 +65,18 @@ TEST_F(AnimTransitions, EachConditionKindGatesTheTransition) {
     }
 }
 
+// Parameters of every kind changed after frames in which no transition held.
 TEST_F(AnimTransitions, ChangingAParameterLaterFiresInThatFrame) {
     AnimatorGraph& g = graph();
-    g.parameters = {param("isWalking", Kind::Bool), param("anim_speed", Kind::Float)};
+    g.parameters = {param("isWalking", Kind::Bool), param("anim_speed", Kind::Float), param("seat", Kind::Int)};
     addState(g, "Idle");
     addState(g, "Walk");
+    addState(g, "Run");
+    addState(g, "Sit");
     g.transitions = {transition("Idle", "Walk", {cond("isWalking", Mode::True)}),
-                     transition("Walk", "Idle", {cond("isWalking", Mode::False)})};
+                     transition("Walk", "Idle", {cond("isWalking", Mode::False)}),
+                     transition("Idle", "Run", {cond("anim_speed", Mode::Greater, 2)}),
+                     transition("Run", "Sit", {cond("seat", Mode::Equals, 3)})};
     Animator* a = spawn(g);
     frames(3, 0.1f);
     EXPECT_EQ(a->currentStateName(), "Idle");
@@ -82,6 +87,20 @@ TEST_F(AnimTransitions, ChangingAParameterLaterFiresInThatFrame) {
     a->setBool("isWalking", false);
     rt.frame(0.1f);
     EXPECT_EQ(a->currentStateName(), "Idle");
+    frames(2, 0.1f);
+    a->setFloat("anim_speed", 1.5f);
+    frames(2, 0.1f);
+    EXPECT_EQ(a->currentStateName(), "Idle");
+    a->setFloat("anim_speed", 2.5f);
+    rt.frame(0.1f);
+    EXPECT_EQ(a->currentStateName(), "Run");
+    frames(2, 0.1f);
+    a->setInt("seat", 2);
+    frames(2, 0.1f);
+    EXPECT_EQ(a->currentStateName(), "Run");
+    a->setInt("seat", 3);
+    rt.frame(0.1f);
+    EXPECT_EQ(a->currentStateName(), "Sit");
 }
 
 TEST_F(AnimTransitions, TriggerStaysSetUntilATransitionConsumesIt) {
