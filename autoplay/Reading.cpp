@@ -16,19 +16,28 @@ namespace sf::autoplay {
 using game::DirtyItems;
 using game::IsDirty;
 
-Zone triggerZone(const SceneObject& station) {
-    Zone z;
+namespace {
+const BoxCollider* triggerBox(const SceneObject& station) {
     for (Component* c : station.components()) {
         if (c->destroyPending() || !detail::isKind<BoxCollider>(*c)) continue;
         auto* b = detail::asKind<BoxCollider>(c);
-        if (!b->isTrigger || !b->isActiveAndEnabled()) continue;
+        if (b->isTrigger && b->isActiveAndEnabled()) return b;
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool hasTriggerZone(const SceneObject& station) { return triggerBox(station) != nullptr; }
+
+Zone triggerZone(const SceneObject& station) {
+    Zone z;
+    if (const BoxCollider* b = triggerBox(station)) {
         z.center = station.transformPoint(b->center);
         Vec3 s = station.localScale();
         Vec3 ax = station.right() * (b->size.x * 0.5f * std::fabs(s.x));
         Vec3 az = station.forward() * (b->size.z * 0.5f * std::fabs(s.z));
         z.half = {std::fabs(ax.x) + std::fabs(az.x), std::fabs(ax.z) + std::fabs(az.z)};
         z.valid = true;
-        return z;
     }
     return z;
 }
@@ -91,9 +100,10 @@ int freeSlots(const SceneObject& player) {
 namespace {
 template <class F>
 void forStations(Runtime& rt, std::vector<game::AddMaterialToMachine*>& scratch, F&& fn) {
-    activeComponents(rt, scratch);
+    // Every use sums or asks whether any station is so: the order does not matter.
+    activeComponentsAnyOrder(rt, scratch);
     for (game::AddMaterialToMachine* s : scratch)
-        if (triggerZone(s->object()).valid && s->StationMaterials()) fn(*s);
+        if (hasTriggerZone(s->object()) && s->StationMaterials()) fn(*s);
 }
 }  // namespace
 
@@ -135,9 +145,9 @@ int machineInputItems(Runtime& rt) {
 bool deskTakes(Runtime& rt, DirtyItems kind, IsDirty state) {
     ReadingList<game::AddMaterialToDesk*> desks_;
     auto& desks = desks_.items;
-    activeComponents(rt, desks);
+    activeComponentsAnyOrder(rt, desks);
     for (game::AddMaterialToDesk* d : desks)
-        if (d->AcceptedKind() == kind && d->AcceptedState() == state && triggerZone(d->object()).valid) return true;
+        if (d->AcceptedKind() == kind && d->AcceptedState() == state && hasTriggerZone(d->object())) return true;
     return false;
 }
 

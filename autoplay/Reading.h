@@ -26,6 +26,8 @@ struct Zone {
 // The first enabled trigger box on the object; an invalid zone when there is none (a station
 // whose trigger is switched off does nothing for a person either).
 Zone triggerZone(const SceneObject& station);
+// Whether triggerZone would be valid, without working out where the zone lies.
+bool hasTriggerZone(const SceneObject& station);
 // Whether a point lies inside the zone shrunk by `margin` (negative: grown).
 bool insideZone(const Zone& z, Vec3 p, float margin = 0);
 
@@ -65,14 +67,22 @@ struct ReadingList : detail::SpareVector<T> {
     ReadingList() : detail::SpareVector<T>(64) {}
 };
 
+// The active T that are their object's first T, in no particular order: for a reading whose
+// answer does not depend on the order (a count, whether any is so), which spares the sort.
 template <class T>
-void activeComponents(Runtime& rt, std::vector<T*>& out) {
+void activeComponentsAnyOrder(Runtime& rt, std::vector<T*>& out) {
     out.clear();
     rt.activeComponentsOf<T>(out);
     std::erase_if(out, [](T* c) {
         const SceneObject& o = c->object();
         return !o.activeInHierarchy() || o.template getComponent<T>() != c || !c->isActiveAndEnabled();
     });
+}
+
+// The same in scene order.
+template <class T>
+void activeComponents(Runtime& rt, std::vector<T*>& out) {
+    activeComponentsAnyOrder(rt, out);
     std::sort(out.begin(), out.end(), [&rt](T* a, T* b) { return rt.inSceneOrder(a->object(), b->object()); });
 }
 
