@@ -567,19 +567,21 @@ void Autoplayer::afterFrame() {
         }
         if (moved) lastPosition_ = pos;
     }
+    // Nothing above moves money, so the wallet read at the start is the sample's.
+    last_ = sampleWith(money);
     if (rt_.time() + 1e-6 >= nextSample_) {
         nextSample_ += samplePeriod_;
-        samples_.push_back(current());
+        samples_.push_back(last_);
         newSample_ = true;
     }
-    last_ = current();
 }
 
-Sample Autoplayer::current() const {
-    if (detached_) return last_;
+Sample Autoplayer::current() const { return detached_ ? last_ : sampleWith(balance(rt_)); }
+
+Sample Autoplayer::sampleWith(int wallet) const {
     Sample s;
     s.t = rt_.time();
-    s.balance = balance(rt_);
+    s.balance = wallet;
     s.itemsBought = itemsBought_;
     s.productsSold = productsSold_;
     s.notesCollected = notesCollected_;

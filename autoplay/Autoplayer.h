@@ -216,6 +216,8 @@ private:
     int64_t fingerprint(const SceneObject& player) const;
     // Opens a new shop record when the scene changed; notes zones bought and the wallet's rise.
     void trackShop(int balance);
+    // The sample of now with the wallet already read.
+    Sample sampleWith(int wallet) const;
     void noteZones(bool initial);
 
     Runtime& rt_;
