@@ -439,6 +439,9 @@ const CompiledTrack* findTrack(const CompiledState& s, int binding, AnimTrackPro
     return nullptr;
 }
 
+// The rotation of an Euler track's value: worked out already for a track that holds one.
+Quat rotationOf(const CompiledTrack& t, Vec3 v) { return t.constant ? t.constantRotation : Quat::euler(v); }
+
 void write(SceneObject& o, AnimTrackProperty p, Vec3 v) {
     switch (p) {
         case AnimTrackProperty::LocalPosition: o.setLocalPosition(v); break;
@@ -502,10 +505,11 @@ void Animator::applyBlend(const Compiled& g) {
     float w = blendDuration_ > 0 ? std::clamp(blendElapsed_ / blendDuration_, 0.f, 1.f) : 1.f;
     float t = float(clipTimeOf(s, time_));
     float oldT = float(clipTimeOf(old, prevTime_));
-    for (const CompiledTrack& tr : s.tracks) {
+    for (size_t i = 0; i < s.tracks.size(); ++i) {
+        const CompiledTrack& tr = s.tracks[i];
         SceneObject* o = bindings_[size_t(tr.binding)].get();
         if (!o) continue;
-        Vec3 v = tr.track.sample(t);
+        Vec3 v = tr.constant ? tr.constantValue : tr.ordered ? tr.track.sample(t, keyHints_[i]) : tr.track.sample(t);
         const CompiledTrack* from = w < 1 ? findTrack(old, tr.binding, tr.property) : nullptr;
         if (!from) {
             if (tr.property == AnimTrackProperty::LocalEulerAngles) {
@@ -519,9 +523,9 @@ void Animator::applyBlend(const Compiled& g) {
             write(*o, tr.property, v);
             continue;
         }
-        Vec3 a = from->track.sample(oldT);
+        Vec3 a = from->constant ? from->constantValue : from->track.sample(oldT);
         if (tr.property == AnimTrackProperty::LocalEulerAngles)
-            o->setLocalRotation(slerp(Quat::euler(a), Quat::euler(v), w));
+            o->setLocalRotation(slerp(rotationOf(*from, a), rotationOf(tr, v), w));
         else
             write(*o, tr.property, a * (1 - w) + v * w);
     }

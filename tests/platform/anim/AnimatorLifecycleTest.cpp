@@ -236,9 +236,13 @@ TEST_F(AnimTracks, EveryFramePosesTheTracksAtTheClipTimeExactly) {
 
 TEST_F(AnimTracks, ALoopingTrackWrapsAndABlendMixesTheTwoStates) {
     AnimationClip& bob = clip(1.0f, true);
-    bob.tracks = {track("", AnimTrackProperty::LocalPosition, {{0, {0, 0, 0}}, {0.5f, {0, 1, 0}}, {1, {0, 0, 0}}})};
+    bob.tracks = {track("", AnimTrackProperty::LocalPosition, {{0, {0, 0, 0}}, {0.5f, {0, 1, 0}}, {1, {0, 0, 0}}}),
+                  track("", AnimTrackProperty::LocalEulerAngles, {{0, {0, 0, 0}}, {1, {0, 0, 0}}}),
+                  track("Arm", AnimTrackProperty::LocalEulerAngles, {{0, {20, 0, 0}}, {1, {-20, 0, 0}}})};
     AnimationClip& away = clip(1.0f, false);
-    away.tracks = {track(".", AnimTrackProperty::LocalPosition, {{0, {4, 0, 0}}})};
+    away.tracks = {track(".", AnimTrackProperty::LocalPosition, {{0, {4, 0, 0}}}),
+                   track(".", AnimTrackProperty::LocalEulerAngles, {{0, {0, 90, 0}}}),
+                   track("Arm", AnimTrackProperty::LocalEulerAngles, {{0, {0, 0, 30}}, {1, {0, 0, 60}}})};
     AnimatorGraph& g = graph();
     g.parameters = {param("goMachine", AnimParamKind::Trigger)};
     addState(g, "Bob", &bob);
@@ -248,6 +252,7 @@ TEST_F(AnimTracks, ALoopingTrackWrapsAndABlendMixesTheTwoStates) {
     g.transitions = {t};
     Animator* a = spawn(g);
     SceneObject& o = a->object();
+    SceneObject* arm = rt.createObject("Arm", &o);
 
     frames(7, 0.25f);  // time 1.5: half way up again
     EXPECT_EQ(o.localPosition(), Vec3(0, 1, 0));
@@ -256,6 +261,9 @@ TEST_F(AnimTracks, ALoopingTrackWrapsAndABlendMixesTheTwoStates) {
     EXPECT_EQ(o.localPosition(), Vec3(0, 0.5f, 0));
     rt.frame(0.25f);  // weight 0.5, Bob at 2.0
     EXPECT_EQ(o.localPosition(), Vec3(2, 0, 0));
+    // Turns blend along the arc between the two states' rotations.
+    EXPECT_EQ(o.localRotation(), slerp(Quat::euler({0, 0, 0}), Quat::euler({0, 90, 0}), 0.5f).normalized());
+    EXPECT_EQ(arm->localRotation(), slerp(Quat::euler({20, 0, 0}), Quat::euler({0, 0, 37.5f}), 0.5f).normalized());
     EXPECT_TRUE(a->isInTransition());
     rt.frame(0.25f);
     EXPECT_FALSE(a->isInTransition());
