@@ -1,9 +1,13 @@
 // Character controller movement: depenetrate, then up / sideways / down passes of
-// sweep-and-slide with Bullet convex sweeps of the character's own capsule.
+// sweep-and-slide of the character's own capsule. The broadphase is asked once per move for
+// everything the whole move could reach; each pass then sweeps against those. Boxes turned
+// about the vertical, spheres and upright capsules are swept exactly in closed form
+// (CapsuleSweep); any other shape gets Bullet's convex cast.
 #include <algorithm>
 #include <cmath>
 
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/CapsuleSweep.h"
 #include "platform/physics/WorldImpl.h"
 
 namespace sf::physics {
@@ -19,6 +23,12 @@ constexpr int kDepenetrationIterations = 4;
 constexpr float kMinMove = 1e-5f;
 // Contacts shallower than this are left alone; the sweeps treat them as touching.
 constexpr float kPenetrationSlop = 1e-4f;
+// Hits on surfaces the sweep moves away from or along (normal . direction above this) are
+// dropped; without this a capsule resting on the floor could not walk.
+constexpr float kFacing = -1e-4f;
+// The candidates are gathered this much wider than the move needs, so that pushing the
+// capsule out of an overlap by up to this much needs no second broadphase query.
+constexpr float kDepenetrationReach = 0.05f;
 
 enum class Pass { Up, Side, Down };
 
@@ -40,9 +50,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         btVector3 normal = normalInWorldSpace
                                ? result.m_hitNormalLocal
                                : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        // A surface we are moving away from or along cannot block; without this a capsule
-        // resting on the floor could not walk.
-        if (normal.dot(dir_) > -1e-4f) return m_closestHitFraction;
+        if (normal.dot(dir_) > kFacing) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 
@@ -126,24 +134,84 @@ struct SweepHit {
     Vec3 point;
 };
 
+bool boxesOverlap(const btVector3& minA, const btVector3& maxA, const btVector3& minB, const btVector3& maxB) {
+    return minA.x() <= maxB.x() && minB.x() <= maxA.x() && minA.y() <= maxB.y() && minB.y() <= maxA.y() &&
+           minA.z() <= maxB.z() && minB.z() <= maxA.z();
+}
+
 struct Motor {
     PhysicsWorld::Impl& impl;
     btCollisionWorld& world;
     MoveState& s;
+    detail::UprightCapsule capsule;
+    Vec3 capsuleHalf;  // half extents of the capsule's bounds
+    float moveReach;   // how far any part of the move can take the capsule
+    Vec3 gatheredAt{};
+    bool anyOther = false;  // a candidate needs Bullet's tests
 
     Vec3 capsuleCenter(Vec3 feet) const { return feet + s.body.centerOffset; }
 
+    // Everything solid within the move's reach (plus the overlap allowance) of the feet.
+    void gather(Vec3 feet) {
+        gatheredAt = feet;
+        Vec3 center = capsuleCenter(feet);
+        float grow = moveReach + kDepenetrationReach;
+        Vec3 half = capsuleHalf + Vec3{grow, grow, grow};
+        btDbvtVolume volume = btDbvtVolume::FromMM(toBt(center - half), toBt(center + half));
+        impl.gatherCandidates(volume);
+        impl.moveCandidates.clear();
+        anyOther = false;
+        for (btCollisionObject* object : impl.candidates) {
+            if (!blocksCharacter(object, &s.body.object)) continue;
+            const Body& body = *detail::bodyOf(object);
+            detail::MoveCandidate& c = impl.moveCandidates.emplace_back();
+            c.object = object;
+            c.target = detail::describeTarget(*object);
+            c.aabbMin = body.aabbMin;
+            c.aabbMax = body.aabbMax;
+            anyOther = anyOther || c.target.kind == detail::SweepTarget::Kind::Other;
+        }
+    }
+
+    // Gathers again once the feet have left the allowance round where they were gathered.
+    void regatherIfAway(Vec3 feet) {
+        Vec3 d = feet - gatheredAt;
+        if (std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}) > kDepenetrationReach) gather(feet);
+    }
+
     bool sweep(Vec3 feet, Vec3 motion, SweepHit& hit) const {
-        btVector3 from = toBt(capsuleCenter(feet));
-        btVector3 to = toBt(capsuleCenter(feet + motion));
-        SweepCallback callback(from, to, &s.body.object);
-        world.convexSweepTest(s.shape, btTransform(btQuaternion::getIdentity(), from),
-                              btTransform(btQuaternion::getIdentity(), to), callback);
-        if (!callback.hasHit()) return false;
-        hit.fraction = callback.m_closestHitFraction;
-        hit.normal = toSf(callback.m_hitNormalWorld).normalized();
-        hit.point = toSf(callback.m_hitPointWorld);
-        return true;
+        Vec3 from = capsuleCenter(feet);
+        Vec3 to = from + motion;
+        Vec3 dir = motion.normalized();
+        btVector3 sweptMin(std::min(from.x, to.x) - capsuleHalf.x, std::min(from.y, to.y) - capsuleHalf.y,
+                           std::min(from.z, to.z) - capsuleHalf.z);
+        btVector3 sweptMax(std::max(from.x, to.x) + capsuleHalf.x, std::max(from.y, to.y) + capsuleHalf.y,
+                           std::max(from.z, to.z) + capsuleHalf.z);
+        bool found = false;
+        hit.fraction = 1;
+        for (const detail::MoveCandidate& c : impl.moveCandidates) {
+            if (!boxesOverlap(sweptMin, sweptMax, c.aabbMin, c.aabbMax)) continue;
+            if (c.target.kind != detail::SweepTarget::Kind::Other) {
+                detail::CapsuleHit h;
+                if (detail::sweepCapsule(c.target, capsule, from, motion, hit.fraction, h) &&
+                    dot(h.normal, dir) <= kFacing) {
+                    hit = {h.fraction, h.normal, h.point};
+                    found = true;
+                }
+                continue;
+            }
+            btTransform fromT(btQuaternion::getIdentity(), toBt(from)), toT(btQuaternion::getIdentity(), toBt(to));
+            SweepCallback callback(fromT.getOrigin(), toT.getOrigin(), &s.body.object);
+            callback.m_closestHitFraction = hit.fraction;
+            btCollisionWorld::objectQuerySingle(s.shape, fromT, toT, c.object, c.object->getCollisionShape(),
+                                                c.object->getWorldTransform(), callback, 0);
+            if (!callback.hasHit()) continue;
+            hit.fraction = callback.m_closestHitFraction;
+            hit.normal = toSf(callback.m_hitNormalWorld).normalized();
+            hit.point = toSf(callback.m_hitPointWorld);
+            found = true;
+        }
+        return found;
     }
 
     // The contact normal of a capsule resting on a box edge is tilted towards the capsule,
@@ -162,9 +230,24 @@ struct Motor {
 
     void depenetrate(Vec3& feet) {
         for (int i = 0; i < kDepenetrationIterations; ++i) {
-            s.body.object.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(capsuleCenter(feet))));
+            regatherIfAway(feet);
+            Vec3 center = capsuleCenter(feet);
             PenetrationCallback callback(&s.body.object);
-            impl.contactTest(s.body.object, callback);
+            for (const detail::MoveCandidate& c : impl.moveCandidates) {
+                if (c.target.kind == detail::SweepTarget::Kind::Other) continue;
+                Vec3 push;
+                float gap = detail::capsuleGap(c.target, capsule, center, push);
+                if (gap < callback.deepest) {
+                    callback.deepest = gap;
+                    callback.push = push;
+                }
+            }
+            if (anyOther) {
+                s.body.object.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+                for (const detail::MoveCandidate& c : impl.moveCandidates)
+                    if (c.target.kind == detail::SweepTarget::Kind::Other)
+                        world.contactPairTest(&s.body.object, c.object, callback);
+            }
             if (callback.deepest >= -kPenetrationSlop || callback.push.lengthSquared() == 0) break;
             feet += callback.push.normalized() * (-callback.deepest);
         }
@@ -243,13 +326,24 @@ MoveResult PhysicsWorld::Impl::moveCharacter(Body& body, Vec3 motion) {
     const CharacterSettings& settings = body.character.settings;
     MoveState state{body, body.shape.get(), std::max(0.0f, settings.skinWidth),
                     std::cos(std::clamp(settings.slopeLimit, 0.0f, 90.0f) * kDegToRad)};
-    Motor motor{*this, world, state};
-
-    Vec3 start = body.desc.pose.position;
-    motor.depenetrate(start);
-
+    const auto* shape = static_cast<const btCapsuleShape*>(body.shape.get());
+    detail::UprightCapsule capsule{shape->getHalfHeight(), shape->getRadius()};
     bool walking = motion.x * motion.x + motion.z * motion.z > kMinMove * kMinMove;
     float stepUp = (body.character.grounded && walking && motion.y <= 0) ? std::max(0.0f, settings.stepOffset) : 0;
+    // No pass goes further from the start along any axis than this: the rise (motion up and
+    // the step) plus the sideways slide (never longer than asked, though it may climb or
+    // drop along a slope) above it, the fall (at most motion down after the rise) plus the
+    // slide below and, sideways, the slide plus the fall sliding down steep faces. Each
+    // sweep reaches a skin further.
+    float reach = std::fabs(motion.y) + stepUp + std::sqrt(motion.x * motion.x + motion.z * motion.z) + state.skin +
+                  1e-3f;
+    Motor motor{*this, world, state, capsule,
+                Vec3{capsule.radius, capsule.halfSegment + capsule.radius, capsule.radius}, reach};
+
+    Vec3 start = body.desc.pose.position;
+    motor.gather(start);
+    motor.depenetrate(start);
+    motor.regatherIfAway(start);
     Vec3 feet = start;
     motor.run(feet, motion, stepUp);
     bool stepTooHigh = state.grounded && state.supportHeight > start.y + stepUp + state.skin;

@@ -68,14 +68,17 @@ struct CandidateCollector : btDbvt::ICollide {
 
 }  // namespace
 
-void PhysicsWorld::Impl::contactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback) {
-    btVector3 aabbMin, aabbMax;
-    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), aabbMin, aabbMax);
-    btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+void PhysicsWorld::Impl::gatherCandidates(const btDbvtVolume& volume) {
     candidates.clear();
     CandidateCollector collector(candidates);
     for (btDbvt& tree : broadphase.m_sets)
         if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, nodeStack, collector);
+}
+
+void PhysicsWorld::Impl::contactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback) {
+    btVector3 aabbMin, aabbMax;
+    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), aabbMin, aabbMax);
+    gatherCandidates(btDbvtVolume::FromMM(aabbMin, aabbMax));
     for (btCollisionObject* object : candidates) {
         if (object == &probe || !callback.needsCollision(object->getBroadphaseHandle())) continue;
         world.contactPairTest(&probe, object, callback);

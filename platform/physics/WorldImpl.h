@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/CapsuleSweep.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/ShapeStorage.h"
 #include "platform/physics/TriggerTracker.h"
@@ -49,6 +50,13 @@ inline Body* bodyOf(const btBroadphaseProxy* proxy) {
 
 bool passesFilter(const Body* body, const QueryFilter& filter);
 
+// A solid body near a character's move, as its sweeps see it.
+struct MoveCandidate {
+    btCollisionObject* object = nullptr;
+    SweepTarget target;
+    btVector3 aabbMin{0, 0, 0}, aabbMax{0, 0, 0};
+};
+
 // Keeps pairs that can never report an event (no trigger, or nothing Moving) out of Bullet's
 // pair cache, so customers brushing past each other cost no narrowphase work.
 struct TriggerPairFilter : btOverlapFilterCallback {
@@ -89,6 +97,8 @@ struct PhysicsWorld::Impl {
     // What btCollisionWorld::contactTest does, but without its per-call heap allocations:
     // candidates from both broadphase trees on a kept stack, then one pair test each.
     void contactTest(btCollisionObject& probe, btCollisionWorld::ContactResultCallback& callback);
+    // Fills `candidates` with the objects of both broadphase trees whose bounds meet `volume`.
+    void gatherCandidates(const btDbvtVolume& volume);
 
     std::size_t overlap(const ColliderShape& shape, Vec3 center, Quat rotation, const QueryFilter& filter,
                         std::vector<OverlapHit>& out);
@@ -113,6 +123,7 @@ struct PhysicsWorld::Impl {
 
     btNodeStack nodeStack;
     std::vector<btCollisionObject*> candidates;
+    std::vector<detail::MoveCandidate> moveCandidates;  // CharacterMotor.cpp, for one move
 
     // Scratch object for overlap queries; never added to the world.
     btCollisionObject queryObject;
