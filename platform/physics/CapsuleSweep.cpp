@@ -217,6 +217,17 @@ float capsuleGap(const SweepTarget& target, UprightCapsule capsule, Vec3 center,
     return segmentGap(target, target.halfSegment + capsule.halfSegment, target.radius + capsule.radius, center, push);
 }
 
+bool targetsTouch(const SweepTarget& a, const SweepTarget& b, bool& decided) {
+    using Kind = SweepTarget::Kind;
+    const SweepTarget* other = &a;
+    const SweepTarget* segment = &b;
+    if (b.kind != Kind::Segment) std::swap(other, segment);
+    decided = segment->kind == Kind::Segment && other->kind != Kind::Other;
+    if (!decided) return false;
+    Vec3 push;
+    return capsuleGap(*other, {segment->halfSegment, segment->radius}, segment->center, push) <= 0;
+}
+
 bool sweepCapsule(const SweepTarget& target, UprightCapsule capsule, Vec3 from, Vec3 motion, float maxFraction,
                   CapsuleHit& hit) {
     float t = 0;

@@ -50,4 +50,8 @@ bool sweepCapsule(const SweepTarget& target, UprightCapsule capsule, Vec3 from, 
 // gap between the surfaces (negative inside) and the unit direction that pushes it out.
 float capsuleGap(const SweepTarget& target, UprightCapsule capsule, Vec3 center, Vec3& push);
 
+// Whether two targets touch or overlap, when one of them is a Segment (a sphere or an
+// upright capsule) and the other a Box or Segment. False in `decided` for any other pair.
+bool targetsTouch(const SweepTarget& a, const SweepTarget& b, bool& decided);
+
 }  // namespace sf::physics::detail

@@ -230,9 +230,14 @@ void PhysicsWorld::Impl::step() {
         Body* a = detail::bodyOf(pair.m_pProxy0);
         Body* b = detail::bodyOf(pair.m_pProxy1);
         if (!a || !b || !boundsOverlap(*a, *b)) continue;
-        if (!detail::convexOverlap(a->shape.get(), a->object.getWorldTransform(), b->shape.get(),
-                                   b->object.getWorldTransform()))
-            continue;
+        // A sphere or upright capsule against one of those or an upright box is a distance
+        // to a segment or box; GJK is left the other pairs.
+        bool decided;
+        bool touch = detail::targetsTouch(detail::describeTarget(a->object), detail::describeTarget(b->object), decided);
+        if (!decided)
+            touch = detail::convexOverlap(a->shape.get(), a->object.getWorldTransform(), b->shape.get(),
+                                          b->object.getWorldTransform());
+        if (!touch) continue;
 
         bool bothTriggers = a->desc.isTrigger && b->desc.isTrigger;
         bool aIsTriggerSide;

@@ -10,6 +10,7 @@
 
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/CapsuleSweep.h"
+#include "platform/physics/ConvexOverlap.h"
 #include "platform/physics/ShapeStorage.h"
 
 namespace sf::physics::detail {
@@ -165,6 +166,49 @@ const TargetCase kTargets[] = {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CapsuleAgainstBullet, ::testing::ValuesIn(kTargets),
                          [](const ::testing::TestParamInfo<TargetCase>& p) { return p.param.name; });
+
+// Trigger pairs: touching or not, as GJK on the same two shapes says.
+TEST(CapsuleTargets, PairsTouchWhereGjkSaysTheyDo) {
+    const ColliderShape shapes[] = {
+        ColliderShape::box({1.2f, 0.8f, 0.6f}), ColliderShape::box({3, 2, 3}), ColliderShape::sphere(0.35f),
+        ColliderShape::capsule(0.3f, 1.7f), ColliderShape::capsule(0.5f, 2.0f)};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    ShapeStorage storageA, storageB;
+    btCollisionObject a, b;
+    Vec3 offset;
+    int touching = 0, decidedCount = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const ColliderShape& sa = shapes[i % 5];
+        const ColliderShape& sb = shapes[(i / 5) % 5];
+        a.setCollisionShape(storageA.build(sa, Vec3::one(), offset));
+        b.setCollisionShape(storageB.build(sb, Vec3::one(), offset));
+        // Upright shapes turned about the vertical; a capsule may stand on its head.
+        a.setWorldTransform(btTransform(toBt(Quat::euler({unit(rng) > 0.8f ? 180.0f : 0.0f, 180 * unit(rng), 0})),
+                                        btVector3(0, 1, 0)));
+        b.setWorldTransform(btTransform(toBt(Quat::euler({0, 180 * unit(rng), 0})),
+                                        toBt(Vec3{0, 1, 0} + Vec3{unit(rng), unit(rng), unit(rng)} * 2.5f)));
+        bool decided;
+        bool mine = targetsTouch(describeTarget(a), describeTarget(b), decided);
+        bool boxes = sa.type == ShapeType::Box && sb.type == ShapeType::Box;
+        ASSERT_EQ(decided, !boxes) << "case " << i;
+        if (!decided) continue;
+        ++decidedCount;
+        bool gjk = convexOverlap(static_cast<btConvexShape*>(a.getCollisionShape()), a.getWorldTransform(),
+                                 static_cast<btConvexShape*>(b.getCollisionShape()), b.getWorldTransform());
+        touching += mine;
+        if (mine == gjk) continue;
+        // They may differ only where the surfaces all but touch.
+        const SweepTarget ta = describeTarget(a), tb = describeTarget(b);
+        const SweepTarget& segment = tb.kind == SweepTarget::Kind::Segment ? tb : ta;
+        const SweepTarget& other = &segment == &tb ? ta : tb;
+        Vec3 push;
+        EXPECT_NEAR(capsuleGap(other, {segment.halfSegment, segment.radius}, segment.center, push), 0.0f, 1e-3f)
+            << "case " << i;
+    }
+    EXPECT_GT(touching, decidedCount / 10);
+    EXPECT_LT(touching, decidedCount * 4 / 5);
+}
 
 TEST(CapsuleTargets, TiltedOrLyingShapesAreLeftToBullet) {
     ShapeStorage storage;
