@@ -51,7 +51,7 @@ Vec3 SceneObject::position() const {
 }
 
 void SceneObject::setPosition(Vec3 world) {
-    localPosition_ = parent_ ? parent_->localToWorld().inverse().transformPoint(world) : world;
+    assignPose(localPosition_, parent_ ? parent_->localToWorld().inverse().transformPoint(world) : world);
 }
 
 Quat SceneObject::rotation() const {
@@ -61,7 +61,7 @@ Quat SceneObject::rotation() const {
 }
 
 void SceneObject::setRotation(Quat world) {
-    localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+    assignPose(localRotation_, (parent_ ? parent_->rotation().inverse() * world : world).normalized());
 }
 
 Vec3 SceneObject::lossyScale() const {
@@ -95,6 +95,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
         runtime_->detachRoot(this);
     }
     parent_ = newParent;
+    ++poseVersion_;
     if (parent_) {
         parent_->children_.push_back(this);
         inScene_ = false;
@@ -106,7 +107,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
         setRotation(wr);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
         auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
-        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        assignPose(localScale_, Vec3{div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
     }
     refreshActive(parent_ ? parent_->activeInHierarchy_ : inScene_);
 }

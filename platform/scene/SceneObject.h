@@ -2,6 +2,7 @@
 // Scene objects: a name, a tag, an own active flag, a transform and an ordered list of
 // components. The runtime owns them; game code holds Ref<SceneObject> across frames and a
 // SceneObject& only within a call.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,13 +57,16 @@ public:
 
     // --- transform -------------------------------------------------------------------------
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) { assignPose(localPosition_, p); }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(Quat q) { assignPose(localRotation_, q.normalized()); }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(Vec3 e) { localRotation_ = Quat::euler(e); }
+    void setLocalEulerAngles(Vec3 e) { assignPose(localRotation_, Quat::euler(e)); }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) { assignPose(localScale_, s); }
+    // Counts the changes of the local pose and of the parent. While the counts up a parent
+    // chain all match the ones seen before, the world pose is the one seen then.
+    uint32_t poseVersion() const { return poseVersion_; }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
@@ -118,6 +122,14 @@ private:
     friend class Runtime;
     friend class ObjectList;
     SceneObject(Runtime& rt, std::string name);
+    // Writing the bits already there is no change: objects set to where they are every frame
+    // keep their count.
+    template <class T>
+    void assignPose(T& field, const T& value) {
+        if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+        field = value;
+        ++poseVersion_;
+    }
     void refreshActive(bool parentActive);
 
     Runtime* runtime_;
@@ -135,6 +147,7 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
+    uint32_t poseVersion_ = 0;
     SceneObject* parent_ = nullptr;
     ObjectList children_;
     std::vector<Component*> components_;

@@ -1,7 +1,5 @@
 #include "platform/world/Collider.h"
 
-#include <cstring>
-
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Runtime.h"
 #include "platform/world/PhysicsSystem.h"
@@ -16,21 +14,25 @@ void Collider::onDeactivated() {
 }
 
 namespace {
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+// The object's world pose in one walk up the chain: what position(), rotation() and
+// lossyScale() give, each of which would walk it again (position() through matrices).
+physics::Pose worldPose(const SceneObject& o) {
+    physics::Pose pose{o.localPosition(), o.localRotation(), o.localScale()};
+    for (const SceneObject* p = o.parent(); p; p = p->parent()) {
+        Quat r = p->localRotation();
+        Vec3 s = p->localScale();
+        pose.position = p->localPosition() + r * scale(s, pose.position);
+        pose.rotation = r * pose.rotation;
+        pose.scale = scale(pose.scale, s);
+    }
+    return pose;
 }
 }  // namespace
 
 bool Collider::chainUnchanged() const {
     int n = 0;
-    for (const SceneObject* o = &object(); o; o = o->parent(), ++n) {
-        if (n >= chainLength_) return false;
-        const ChainLink& l = chain_[n];
-        if (!sameBits(l.position, o->localPosition()) || !sameBits(l.rotation, o->localRotation()) ||
-            !sameBits(l.scale, o->localScale()))
-            return false;
-    }
+    for (const SceneObject* o = &object(); o; o = o->parent(), ++n)
+        if (n >= chainLength_ || chainVersions_[n] != o->poseVersion()) return false;
     return n == chainLength_;
 }
 
@@ -41,50 +43,44 @@ void Collider::rememberChain() {
             chainLength_ = 0;
             return;
         }
-        chain_[n] = {o->localPosition(), o->localRotation(), o->localScale()};
+        chainVersions_[n] = o->poseVersion();
     }
     chainLength_ = n;
 }
 
 void Collider::syncPose(physics::PhysicsWorld& world) {
-    // The world still hears that the body holds still.
+    // A Moving body's world still hears that it holds still.
     if (chainUnchanged()) {
-        world.holdStill(id_);
+        if (!staticBody_) world.holdStill(id_);
         return;
     }
-    const SceneObject& o = object();
-    world.setPose(id_, physics::Pose{o.position(), o.rotation(), o.lossyScale()});
+    world.setPose(id_, worldPose(object()));
     rememberChain();
 }
 
 physics::ColliderId ShapeCollider::createBody(physics::PhysicsWorld& world, std::uint64_t userValue) {
-    const SceneObject& o = object();
     physics::ColliderDesc d;
     d.shape = shape();
-    d.pose = physics::Pose{o.position(), o.rotation(), o.lossyScale()};
+    d.pose = worldPose(object());
     d.kind = isStatic ? physics::ColliderKind::Static : physics::ColliderKind::Moving;
     d.isTrigger = isTrigger;
     d.userValue = userValue;
     applied_ = d.shape;
     appliedTrigger_ = isTrigger;
     appliedStatic_ = isStatic;
+    staticBody_ = isStatic;
     return world.create(d);
 }
 
-namespace {
-bool sameShape(const physics::ColliderShape& a, const physics::ColliderShape& b) {
-    return a.type == b.type && a.center == b.center && a.size == b.size && a.radius == b.radius &&
-           a.height == b.height && a.direction == b.direction;
-}
-}  // namespace
-
 void ShapeCollider::syncPose(physics::PhysicsWorld& world) {
-    physics::ColliderShape s = shape();
-    if (!sameShape(s, applied_) && world.setShape(id_, s)) applied_ = s;
+    if (!shapeIs(applied_)) {
+        physics::ColliderShape s = shape();
+        if (world.setShape(id_, s)) applied_ = s;
+    }
     if (isTrigger != appliedTrigger_ && world.setTrigger(id_, isTrigger)) appliedTrigger_ = isTrigger;
     if (isStatic != appliedStatic_ &&
         world.setKind(id_, isStatic ? physics::ColliderKind::Static : physics::ColliderKind::Moving))
-        appliedStatic_ = isStatic;
+        appliedStatic_ = staticBody_ = isStatic;
     Collider::syncPose(world);
 }
 
@@ -92,6 +88,14 @@ physics::ColliderShape BoxCollider::shape() const { return physics::ColliderShap
 physics::ColliderShape SphereCollider::shape() const { return physics::ColliderShape::sphere(radius, center); }
 physics::ColliderShape CapsuleCollider::shape() const {
     return physics::ColliderShape::capsule(radius, height, physics::Axis(int(direction)), center);
+}
+bool BoxCollider::shapeIs(const physics::ColliderShape& s) const { return s.center == center && s.size == size; }
+bool SphereCollider::shapeIs(const physics::ColliderShape& s) const {
+    return s.center == center && s.radius == radius;
+}
+bool CapsuleCollider::shapeIs(const physics::ColliderShape& s) const {
+    return s.center == center && s.radius == radius && s.height == height &&
+           s.direction == physics::Axis(int(direction));
 }
 
 namespace {

@@ -31,21 +31,18 @@ protected:
     virtual void syncPose(physics::PhysicsWorld& world);
     physics::ColliderId id_{};
     PhysicsSystem* system_ = nullptr;
+    // A Static body that holds still needs no word to the world at all.
+    bool staticBody_ = false;
 
 private:
     friend class PhysicsSystem;
-    // The local poses up the parent chain (the object's first) that the last synced world pose
-    // was made from. While none of them has changed, neither has the world pose, and the step
-    // skips working it out again.
-    struct ChainLink {
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
-    };
+    // The pose versions up the parent chain (the object's first) when the world pose was last
+    // synced. While none of them has moved on, neither has the world pose, and the step skips
+    // working it out again.
     static constexpr int kChainDepth = 6;
     bool chainUnchanged() const;
     void rememberChain();
-    ChainLink chain_[kChainDepth];
+    std::uint32_t chainVersions_[kChainDepth]{};
     int chainLength_ = 0;  // 0: nothing remembered (a new body, or a deeper chain)
 };
 
@@ -58,6 +55,8 @@ public:
 
 protected:
     virtual physics::ColliderShape shape() const = 0;
+    // Whether shape() would give `s` (of this collider's own type), without building it.
+    virtual bool shapeIs(const physics::ColliderShape& s) const = 0;
     physics::ColliderId createBody(physics::PhysicsWorld& world, std::uint64_t userValue) override;
     // Also applies field edits made while active (components added by code get their
     // fields after activation).
@@ -76,6 +75,7 @@ public:
 
 protected:
     physics::ColliderShape shape() const override;
+    bool shapeIs(const physics::ColliderShape& s) const override;
 };
 
 class SphereCollider : public ShapeCollider {
@@ -85,6 +85,7 @@ public:
 
 protected:
     physics::ColliderShape shape() const override;
+    bool shapeIs(const physics::ColliderShape& s) const override;
 };
 
 enum class CapsuleDirection : std::int32_t { X = 0, Y = 1, Z = 2 };
@@ -98,6 +99,7 @@ public:
 
 protected:
     physics::ColliderShape shape() const override;
+    bool shapeIs(const physics::ColliderShape& s) const override;
 };
 
 template <>

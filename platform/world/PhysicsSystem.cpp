@@ -8,6 +8,7 @@ namespace sf {
 
 PhysicsSystem::PhysicsSystem(Runtime& rt) : rt_(rt) {
     colliders_.reserve(256);
+    bySlot_.reserve(256);
     contacts_.reserve(64);
     listeners_.reserve(16);
 }
@@ -21,9 +22,8 @@ PhysicsSystem::~PhysicsSystem() {
 }
 
 Collider* PhysicsSystem::colliderOf(physics::ColliderId id) const {
-    std::uint64_t user = world_.userValue(id);
-    if (!user) return nullptr;
-    auto* c = dynamic_cast<Collider*>(Ref<Object>::fromId(user).get());
+    if (!id || id.index() >= bySlot_.size()) return nullptr;
+    Collider* c = bySlot_[id.index()].get();
     return c && c->id_ == id ? c : nullptr;
 }
 
@@ -33,6 +33,8 @@ void PhysicsSystem::attach(Collider& c) {
     if (!c.id_) return;
     c.system_ = this;
     colliders_.emplace_back(&c);
+    if (c.id_.index() >= bySlot_.size()) bySlot_.resize(std::max<std::size_t>(c.id_.index() + 1, 2 * bySlot_.size()));
+    bySlot_[c.id_.index()] = Ref<Collider>(c);
 }
 
 void PhysicsSystem::detach(Collider& c) {
@@ -53,6 +55,7 @@ void PhysicsSystem::detach(Collider& c) {
         i = 0;  // the hooks may have changed the list
     }
     world_.destroy(id);
+    bySlot_[id.index()].reset();
     c.id_ = {};
     c.system_ = nullptr;
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), Ref<Collider>(c)), colliders_.end());

@@ -51,6 +51,9 @@ private:
     // With a body; each detaches itself on deactivation. Refs, because the runtime frees its
     // objects without hooks when it goes, before or after this system.
     std::vector<Ref<Collider>> colliders_;
+    // The component owning each body, by the body's slot in the world: the lookup for every
+    // trigger event, without a cast from the body's user value.
+    std::vector<Ref<Collider>> bySlot_;
     std::vector<Contact> contacts_;
     std::vector<Ref<Component>> listeners_;  // scratch for one delivery
 };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,48 @@ TEST_F(PhysicsFixture, MovedColliderFollowsItsTransformIntoTrigger) {
     triggerLog->object().setLocalScale({0.1f, 0.1f, 0.1f});
     rt.frame(0.05f);
     EXPECT_EQ(runs(triggerLog->log), (std::vector<std::string>{"leave:Ball"}));
+}
+
+// A body follows its object's world pose whatever changes up the parent chain, and only
+// there: an edit to an unrelated object leaves it as it was.
+TEST_F(PhysicsFixture, BodyFollowsEveryChangeUpItsParentChain) {
+    SceneObject* top = rt.createObject("Top");
+    SceneObject* middle = rt.createObject("Middle", top);
+    SceneObject* box = rt.createObject("Box", middle);
+    SceneObject* elsewhere = rt.createObject("Elsewhere");
+    middle->setLocalPosition({1, 0, 0});
+    box->setLocalPosition({0, 0.5f, 2});
+    auto* collider = box->addComponent<BoxCollider>();
+    collider->isStatic = true;  // static bodies hear nothing while they hold still
+    struct Edit {
+        const char* what;
+        void (*apply)(SceneObject& top, SceneObject& middle, SceneObject& box, SceneObject& elsewhere);
+    };
+    const Edit edits[] = {
+        {"top moved", [](SceneObject& t, SceneObject&, SceneObject&, SceneObject&) { t.setPosition({3, 0, -1}); }},
+        {"top turned", [](SceneObject& t, SceneObject&, SceneObject&, SceneObject&) { t.setEulerAngles({0, 40, 0}); }},
+        {"middle scaled", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.setLocalScale({2, 1, 3}); }},
+        {"middle turned", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.setLocalEulerAngles({0, 0, 30}); }},
+        {"box moved", [](SceneObject&, SceneObject&, SceneObject& b, SceneObject&) { b.setLocalPosition({1, 1, 1}); }},
+        {"box to another parent", [](SceneObject&, SceneObject&, SceneObject& b, SceneObject& e) { b.setParent(&e, false); }},
+        {"new parent moved", [](SceneObject&, SceneObject&, SceneObject&, SceneObject& e) { e.setPosition({-2, 1, 4}); }},
+        {"middle moved, no longer above", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.setPosition({9, 9, 9}); }},
+        {"middle to the new parent", [](SceneObject&, SceneObject& m, SceneObject& b, SceneObject&) { b.setParent(&m, false); }},
+    };
+    rt.frame(0.05f);  // at least one physics step
+    for (const Edit& e : edits) {
+        e.apply(*top, *middle, *box, *elsewhere);
+        rt.frame(0.05f);  // at least one physics step
+        std::optional<physics::ColliderDesc> d = physics->world().describe(collider->colliderId());
+        ASSERT_TRUE(d) << e.what;
+        Vec3 p = box->position();
+        EXPECT_NEAR(d->pose.position.x, p.x, 1e-4f) << e.what;
+        EXPECT_NEAR(d->pose.position.y, p.y, 1e-4f) << e.what;
+        EXPECT_NEAR(d->pose.position.z, p.z, 1e-4f) << e.what;
+        EXPECT_NEAR(std::fabs(dot(d->pose.rotation, box->rotation())), 1.0f, 1e-5f) << e.what;
+        Vec3 s = box->lossyScale();
+        EXPECT_NEAR(d->pose.scale.x + d->pose.scale.y + d->pose.scale.z, s.x + s.y + s.z, 1e-4f) << e.what;
+    }
 }
 
 TEST(WorldTypes, CollidersAreDescribedByName) {
