@@ -12,7 +12,7 @@ namespace sf::game {
 
 template <class Self>
 void PickUpStation<Self>::onFirstFrame() {
-    singleMaterial.reserve(16);  // a pile's first items take nothing from the heap
+    singleMaterial.reserve(64);  // a pile of the first few dozen items takes nothing from the heap
     static_cast<Self&>(*this).findLinks();
 }
 
