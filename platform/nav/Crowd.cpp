@@ -124,10 +124,12 @@ struct Crowd::Impl {
         // The corridor's own position lags pos while the agent stays in its first polygon (see
         // stayOnFirstPolygon); catchUp() moves it there before the corridor is used.
         bool corridorBehind = false;
-        // Whether the first polygon (flatRef) is level, and at what height.
+        // The first polygon as stayOnFirstPolygon last looked at it (flatRef): its corners if
+        // it is level ground (flatCount 0 if not), and its height.
         dtPolyRef flatRef = 0;
-        bool flat = false;
+        int flatCount = 0;
         float flatY = 0;
+        float flatVerts[DT_VERTS_PER_POLYGON * 3] = {};
         float vel[3] = {};
         float dvel[3] = {};  // desired velocity: along the path, apart from the neighbours
         float nvel[3] = {};  // planned velocity: dvel after avoidance
@@ -165,6 +167,7 @@ struct Crowd::Impl {
     std::unique_ptr<Agent[]> agents;       // one per slot, never moved (Detour parts are not copyable)
     std::vector<std::uint32_t> freeSlots;  // stack, lowest index on top
     std::vector<dtPolyRef> pathScratch;
+    std::vector<std::uint32_t> liveSlots;  // the step's live agents, kept buffer
     int count = 0;
     std::uint32_t slotsInUse = 0;  // every live slot's index is below this
 
@@ -232,25 +235,24 @@ struct Crowd::Impl {
     // True if it took the move (the corridor now lags, see catchUp).
     bool stayOnFirstPolygon(Agent& a) {
         const dtPolyRef ref = a.corridor.getFirstPoly();
-        const dtNavMesh* nav = data->mesh;
-        const dtMeshTile* tile = nullptr;
-        const dtPoly* poly = nullptr;
-        nav->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
         if (a.flatRef != ref) {
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            data->mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
             a.flatRef = ref;
+            a.flatCount = poly->getType() == DT_POLYTYPE_GROUND ? poly->vertCount : 0;
             a.flatY = tile->verts[poly->verts[0] * 3 + 1];
-            a.flat = true;
-            for (int i = 1; i < poly->vertCount; ++i) a.flat = a.flat && tile->verts[poly->verts[i] * 3 + 1] == a.flatY;
+            for (int i = 0; i < a.flatCount; ++i) {
+                dtVcopy(&a.flatVerts[i * 3], &tile->verts[poly->verts[i] * 3]);
+                if (a.flatVerts[i * 3 + 1] != a.flatY) a.flatCount = 0;
+            }
             if (tile->detailMeshes) {
                 const dtPolyDetail& detail = tile->detailMeshes[poly - tile->polys];
                 for (unsigned k = 0; k < detail.vertCount; ++k)
-                    a.flat = a.flat && tile->detailVerts[(detail.vertBase + k) * 3 + 1] == a.flatY;
+                    if (tile->detailVerts[(detail.vertBase + k) * 3 + 1] != a.flatY) a.flatCount = 0;
             }
         }
-        if (!a.flat || poly->getType() != DT_POLYTYPE_GROUND) return false;
-        float verts[DT_VERTS_PER_POLYGON * 3];
-        for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-        if (!dtPointInPolygon(a.pos, verts, poly->vertCount)) return false;
+        if (a.flatCount == 0 || !dtPointInPolygon(a.pos, a.flatVerts, a.flatCount)) return false;
         a.pos[1] = a.flatY;
         a.corridorBehind = true;
         return true;
@@ -271,6 +273,7 @@ struct Crowd::Impl {
         dtVcopy(a.pos, at);
         dtVcopy(a.placed, at);
         a.corridorBehind = false;
+        a.flatRef = 0;  // a rebuilt mesh may use the same references for other polygons
         dtVset(a.vel, 0, 0, 0);
         dtVset(a.dvel, 0, 0, 0);
         dtVset(a.nvel, 0, 0, 0);
@@ -331,9 +334,9 @@ struct Crowd::Impl {
         a.nneighbours = 0;
         const float range = queryRange(a.params);
         const float rangeSq = range * range;
-        for (std::uint32_t j = 0; j < slotsInUse; ++j) {
+        for (const std::uint32_t j : liveSlots) {
             const Agent& o = agents[j];
-            if (j == self || !o.live) continue;
+            if (j == self) continue;
             const float dx = a.pos[0] - o.pos[0], dz = a.pos[2] - o.pos[2];
             const float dSq = dx * dx + dz * dz;
             if (dSq > rangeSq) continue;
@@ -468,9 +471,11 @@ struct Crowd::Impl {
             topology->cornersStale = true;
         }
 
-        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+        liveSlots.clear();
+        for (std::uint32_t i = 0; i < slotsInUse; ++i)
+            if (agents[i].live) liveSlots.push_back(i);
+        for (const std::uint32_t i : liveSlots) {
             Agent& a = agents[i];
-            if (!a.live) continue;
             findNeighbours(a, i);
             if (a.path != Path::Valid) continue;
             // Corners, unless they still hold: the corridor is as it was when they were found,
@@ -683,6 +688,7 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     m.freeSlots.reserve(static_cast<size_t>(m.capacity));
     for (int i = m.capacity - 1; i >= 0; --i) m.freeSlots.push_back(static_cast<std::uint32_t>(i));
     m.pathScratch.resize(kMaxPath);
+    m.liveSlots.reserve(static_cast<size_t>(m.capacity));
     m.filter.setIncludeFlags(kWalkFlag);
     m.filter.setExcludeFlags(0);
     // Adaptive velocity sampling of medium quality: good enough for aisles, and cheap for a

@@ -187,8 +187,8 @@ TEST(Crowd, UnlockedFloorBecomesReachable) {
 }
 
 // Agents stand on the floor they are over: walking up a step onto a raised slab and back
-// down, at every step they are on the mesh's surface (the build puts it within a few
-// centimetres of the slab's).
+// down, and on after the floor is rebuilt higher, at every step they are on the mesh's
+// surface (the build puts it within a few centimetres of the slab's).
 TEST(Crowd, AgentsFollowTheFloorUpAndDownAStep) {
     // A floor above the ground (a mezzanine), with a step within the climb height.
     NavBox lower = slab(-5, 0, 10, 6), raised = slab(5, 0, 10, 6);
@@ -220,6 +220,25 @@ TEST(Crowd, AgentsFollowTheFloorUpAndDownAStep) {
         EXPECT_NEAR(crowd.position(agent).y, leg.height, 0.1f);
         EXPECT_LT(distanceXZ(crowd.position(agent), leg.target), 0.25f);
     }
+    EXPECT_LT(worst, 0.01f);
+
+    // The floor is raised in a rebuild while the agent walks on it: it goes on on the new one.
+    lower.center.y += 0.5f;
+    raised.center.y += 0.5f;
+    mesh.clearShapes();
+    mesh.addWalkable(lower);
+    mesh.addWalkable(raised);
+    ASSERT_TRUE(mesh.build());
+    worst = 0;
+    for (int step = 0; step < 2 * 60; ++step) {
+        crowd.setDestination(agent, {7, 1.3f, 0});
+        crowd.update(kDt);
+        const Vec3 at = crowd.position(agent);
+        const std::optional<Vec3> floor = mesh.nearestPoint(at, {0.05f, 1, 0.05f});
+        ASSERT_TRUE(floor.has_value()) << "step " << step;
+        worst = std::max(worst, std::fabs(at.y - floor->y));
+    }
+    EXPECT_GT(crowd.position(agent).y, 1.f);
     EXPECT_LT(worst, 0.01f);
 }
 
