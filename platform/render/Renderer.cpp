@@ -194,10 +194,34 @@ struct Renderer::Impl {
     bool msaaBroken = false;
     int shadowSize = 0;
     AntiAliasing aa = AntiAliasing::Off;  // resolved from the config at start-up
-    // The edge filter's off-screen 3D view: a colour texture it reads and a depth buffer.
-    GLuint edgeFbo = 0, edgeColor = 0, edgeDepth = 0;
+    // The edge filter's off-screen 3D views, each a colour texture it reads and a depth
+    // buffer: two, since one frame's view is filtered while the next one is drawn.
+    struct EdgeTarget {
+        GLuint fbo = 0, color = 0, depth = 0;
+    };
+    EdgeTarget edgeTargets[2];
     int edgeW = 0, edgeH = 0;
+    int edgeNext = 0;  // the target the next frame's view goes into
     bool edgeBroken = false;
+    // With the edge filter a frame is finished one frame late: end() queues its 3D view in a
+    // target and keeps its interface here, and the next end() (or a screenshot, or anything
+    // that would change what it draws with) filters the view into the window and draws the
+    // interface on top. The rasteriser threads then fill one frame's view while the main
+    // thread records the next one, instead of each waiting for the other.
+    struct Finish {
+        bool on = false;
+        int target = 0;
+        Viewport view;
+        int drawableW = 0, drawableH = 0;
+        Color clear;
+        TexelRect cover;  // view pixels the 3D content can reach (ViewCover)
+        std::vector<UiVertex> uiVertices;
+        std::vector<UiBatch> uiBatches;
+    };
+    Finish pending;
+    // The window's back buffer holds a finished frame drawn since the last end() (a
+    // screenshot finished the frame early), which the next swap may show again.
+    bool windowHoldsFrame = false;
 
     GLuint particleVao = 0, particleCornerVbo = 0, particleVbo = 0;
     size_t particleCapacity = 0;
@@ -249,7 +273,8 @@ struct Renderer::Impl {
     void releaseTarget();
     bool ensureEdgeTarget(int w, int h);
     void releaseEdgeTarget();
-    void edgeFilterPass(const TexelRect& cover, bool bars);
+    void edgeFilterPass(const Finish& f, bool bars);
+    void finishPending();
     void ensureQuadIndices(std::uint32_t quads);
     void addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
     void addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
@@ -257,7 +282,10 @@ struct Renderer::Impl {
     void shadowPass(const Mat4& lightViewProj, const TexelRect& region);
     void meshPass(const Mat4& viewProj, const Mat4& lightViewProj, float normalOffset, bool shadows);
     void particlePass(const Mat4& view, const Mat4& viewProj);
-    void uiPass(bool offscreen);
+    // The interface, in view pixels of `area`, into the bound target (the window, whose
+    // height is windowH, or the multisampled target when offscreen).
+    void uiPass(bool offscreen, const Viewport& area, int windowH, const std::vector<UiVertex>& vertices,
+                const std::vector<UiBatch>& batches);
     void worldUiPass(const Mat4& viewProj);
     void bindInstances(GLuint buffer, std::uint32_t first);
     Mat4 lightMatrix(float& texelWorld) const;
@@ -530,23 +558,26 @@ bool Renderer::Impl::ensureTarget(int w, int h) {
 
 bool Renderer::Impl::ensureEdgeTarget(int w, int h) {
     if (aa != AntiAliasing::EdgeFilter || edgeBroken) return false;
-    if (edgeFbo && w == edgeW && h == edgeH) return true;
+    if (edgeTargets[0].fbo && w == edgeW && h == edgeH) return true;
     releaseEdgeTarget();
-    glGenTextures(1, &edgeColor);
-    glBindTexture(GL_TEXTURE_2D, edgeColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenRenderbuffers(1, &edgeDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, edgeDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glGenFramebuffers(1, &edgeFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, edgeFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, edgeColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, edgeDepth);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool ok = true;
+    for (EdgeTarget& t : edgeTargets) {
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &t.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (!ok) {
@@ -561,31 +592,36 @@ bool Renderer::Impl::ensureEdgeTarget(int w, int h) {
 }
 
 void Renderer::Impl::releaseEdgeTarget() {
-    glDeleteFramebuffers(1, &edgeFbo);
-    glDeleteTextures(1, &edgeColor);
-    glDeleteRenderbuffers(1, &edgeDepth);
-    edgeFbo = edgeColor = edgeDepth = 0;
+    pending.on = false;
+    for (EdgeTarget& t : edgeTargets) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+        t = {};
+    }
     edgeW = edgeH = 0;
 }
 
-// Reads the off-screen 3D view and writes it, smoothed, into the window's view box (the
-// bound framebuffer, viewport and scissor are the caller's). Only `cover` (view pixels, y up)
-// can hold anything but the clear colour; the filter leaves flat colour as it is, so the
-// rest of the box is cleared instead, which costs a software rasteriser next to nothing.
-void Renderer::Impl::edgeFilterPass(const TexelRect& cover, bool bars) {
-    const int glY = drawableH - (view.y + view.height);
-    const bool whole = cover.x0 == 0 && cover.y0 == 0 && cover.x1 == view.width && cover.y1 == view.height;
+// Reads a frame's off-screen 3D view and writes it, smoothed, into the window's view box
+// (the window is bound, with the box as viewport and scissor). Only the frame's cover can
+// hold anything but the clear colour; the filter leaves flat colour as it is, so the rest of
+// the box is cleared instead, which costs a software rasteriser next to nothing.
+void Renderer::Impl::edgeFilterPass(const Finish& f, bool bars) {
+    const Viewport& v = f.view;
+    const TexelRect& cover = f.cover;
+    const int glY = f.drawableH - (v.y + v.height);
+    const bool whole = cover.x0 == 0 && cover.y0 == 0 && cover.x1 == v.width && cover.y1 == v.height;
     if (!whole) {
         // Without bars the view is the whole window, and an unscissored clear is a fast one.
         if (!bars) glDisable(GL_SCISSOR_TEST);
-        glClearColor(clear.r, clear.g, clear.b, 1);
+        glClearColor(f.clear.r, f.clear.g, f.clear.b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_SCISSOR_TEST);
         if (cover.empty()) {
-            glScissor(view.x, glY, view.width, view.height);
+            glScissor(v.x, glY, v.width, v.height);
             return;
         }
-        glScissor(view.x + cover.x0, glY + cover.y0, cover.x1 - cover.x0, cover.y1 - cover.y0);
+        glScissor(v.x + cover.x0, glY + cover.y0, cover.x1 - cover.x0, cover.y1 - cover.y0);
     }
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -593,14 +629,44 @@ void Renderer::Impl::edgeFilterPass(const TexelRect& cover, bool bars) {
     glDisable(GL_CULL_FACE);
     glUseProgram(edgeProgram);
     glUniform2f(edgePixel, 1.f / static_cast<float>(edgeW), 1.f / static_cast<float>(edgeH));
-    glUniform2f(edgeOrigin, static_cast<float>(view.x), static_cast<float>(drawableH - (view.y + view.height)));
+    glUniform2f(edgeOrigin, static_cast<float>(v.x), static_cast<float>(glY));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, edgeColor);
+    glBindTexture(GL_TEXTURE_2D, edgeTargets[f.target].color);
     glBindVertexArray(edgeVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++frameStats.drawCalls;
     glDepthMask(GL_TRUE);
-    if (!whole) glScissor(view.x, glY, view.width, view.height);
+    if (!whole) glScissor(v.x, glY, v.width, v.height);
+}
+
+// The pending frame into the window: bars, the filtered view, the interface.
+void Renderer::Impl::finishPending() {
+    if (!pending.on) return;
+    pending.on = false;
+    const Finish& f = pending;
+    const Viewport& v = f.view;
+    const int glY = f.drawableH - (v.y + v.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, f.drawableW, f.drawableH);
+    glDepthMask(GL_TRUE);
+    const bool bars = v.x > 0 || v.y > 0 || v.width < f.drawableW || v.height < f.drawableH;
+    if (bars) {
+        const Color& bar = config.letterboxColor;
+        glClearColor(bar.r, bar.g, bar.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.x, glY, v.width, v.height);
+    glViewport(v.x, glY, v.width, v.height);
+    edgeFilterPass(f, bars);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    uiPass(false, v, f.drawableH, f.uiVertices, f.uiBatches);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    windowHoldsFrame = true;
 }
 
 void Renderer::Impl::releaseTarget() {
@@ -648,6 +714,7 @@ void Renderer::Impl::destroy() {
     glDeleteFramebuffers(1, &shadowFbo);
     releaseTarget();
     releaseEdgeTarget();
+    windowHoldsFrame = false;
     glDeleteVertexArrays(1, &edgeVao);
     edgeVao = 0;
     for (MeshProgram& mp : meshPrograms) {
@@ -858,25 +925,26 @@ void Renderer::Impl::worldUiPass(const Mat4& viewProj) {
     frameStats.worldQuads = static_cast<int>(quads);
 }
 
-void Renderer::Impl::uiPass(bool offscreen) {
-    if (uiBatches.empty()) return;
-    const std::uint32_t quads = static_cast<std::uint32_t>(uiVertices.size() / 4);
+void Renderer::Impl::uiPass(bool offscreen, const Viewport& area, int windowH, const std::vector<UiVertex>& vertices,
+                            const std::vector<UiBatch>& batches) {
+    if (batches.empty()) return;
+    const std::uint32_t quads = static_cast<std::uint32_t>(vertices.size() / 4);
     ensureQuadIndices(quads);
     glBindVertexArray(uiVao);
-    streamBuffer(GL_ARRAY_BUFFER, uiVbo, uiCapacity, uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
+    streamBuffer(GL_ARRAY_BUFFER, uiVbo, uiCapacity, vertices.data(), vertices.size() * sizeof(UiVertex));
     glUseProgram(uiProgram);
-    Mat4 proj = Mat4::orthographic(0, static_cast<float>(view.width), static_cast<float>(view.height), 0, -1, 1);
+    Mat4 proj = Mat4::orthographic(0, static_cast<float>(area.width), static_cast<float>(area.height), 0, -1, 1);
     glUniformMatrix4fv(uiProjection, 1, GL_FALSE, proj.m);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     // Unclipped items keep the frame's scissor: the view's box when drawing straight into the
     // window, none in the off-screen target.
-    const int glY = drawableH - (view.y + view.height);
+    const int glY = windowH - (area.y + area.height);
     bool scissorChanged = false;
-    for (const UiBatch& b : uiBatches) {
+    for (const UiBatch& b : batches) {
         if (b.clipped) {
-            const ScissorBox box = scissorBox(b.clip, view, drawableH, offscreen);
+            const ScissorBox box = scissorBox(b.clip, area, windowH, offscreen);
             if (box.empty()) continue;
             glEnable(GL_SCISSOR_TEST);
             glScissor(box.x, box.y, box.width, box.height);
@@ -886,7 +954,7 @@ void Renderer::Impl::uiPass(bool offscreen) {
             if (offscreen) {
                 glDisable(GL_SCISSOR_TEST);
             } else {
-                glScissor(view.x, glY, view.width, view.height);
+                glScissor(area.x, glY, area.width, area.height);
             }
         }
         glBindTexture(GL_TEXTURE_2D, b.texture);
@@ -895,7 +963,7 @@ void Renderer::Impl::uiPass(bool offscreen) {
         ++frameStats.drawCalls;
     }
     frameStats.quads2D = static_cast<int>(quads);
-    frameStats.batches2D = static_cast<int>(uiBatches.size());
+    frameStats.batches2D = static_cast<int>(batches.size());
 }
 
 void Renderer::Impl::uploadAtlas() {
@@ -1006,6 +1074,8 @@ void Renderer::begin(const Camera& camera, Color clearColor, const DirectionalLi
     d.frameStats = {};
     // Only between frames, so no quad recorded this frame points at a stale glyph.
     if (d.atlasNeedsReset) {
+        // The pending frame's text points into the atlas as it is.
+        if (d.ready) d.finishPending();
         d.atlas.reset();
         d.atlasNeedsReset = false;
     }
@@ -1178,15 +1248,42 @@ void Renderer::end() {
     glViewport(0, 0, d.drawableW, d.drawableH);
     glDepthMask(GL_TRUE);
     const bool bars = v.x > 0 || v.y > 0 || v.width < d.drawableW || v.height < d.drawableH;
-    if (bars) {
-        const Color& bar = d.config.letterboxColor;
-        glClearColor(bar.r, bar.g, bar.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    // A frame pending from before a resize would land in the wrong place: it is left out.
+    const Impl::Finish& last = d.pending;
+    if (last.on && (last.drawableW != d.drawableW || last.drawableH != d.drawableH || last.view.x != v.x ||
+                    last.view.y != v.y || last.view.width != v.width || last.view.height != v.height))
+        d.pending.on = false;
     const bool offscreen = d.ensureTarget(v.width, v.height);
     const bool filtered = !offscreen && d.ensureEdgeTarget(v.width, v.height);
+    if (filtered) {
+        // The frame before goes into the window now, while this one's view is recorded.
+        if (d.pending.on) {
+            d.finishPending();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, d.drawableW, d.drawableH);
+        } else if (!d.windowHoldsFrame) {
+            // Nothing to show yet (the first frame, or the first after a resize): a blank one.
+            const Color& bar = d.config.letterboxColor;
+            glClearColor(bar.r, bar.g, bar.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(v.x, glY, v.width, v.height);
+            glClearColor(d.clear.r, d.clear.g, d.clear.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        d.windowHoldsFrame = false;
+    } else {
+        d.pending.on = false;
+        if (bars) {
+            const Color& bar = d.config.letterboxColor;
+            glClearColor(bar.r, bar.g, bar.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    }
     if (offscreen || filtered) {
-        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? d.msaaFbo : d.edgeFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? d.msaaFbo : d.edgeTargets[d.edgeNext].fbo);
         glViewport(0, 0, v.width, v.height);
     } else {
         glEnable(GL_SCISSOR_TEST);
@@ -1220,17 +1317,26 @@ void Renderer::end() {
     d.worldUiPass(viewProj);
     d.particlePass(viewMatrix, viewProj);
     if (filtered) {
-        // The 3D view, smoothed, into the window; the interface on top, as drawn directly.
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(v.x, glY, v.width, v.height);
-        glViewport(v.x, glY, v.width, v.height);
+        // Finished by the next end(): the view, its cover and the interface are kept.
+        Impl::Finish& f = d.pending;
+        f.on = true;
+        f.target = d.edgeNext;
+        d.edgeNext ^= 1;
+        f.view = v;
+        f.drawableW = d.drawableW;
+        f.drawableH = d.drawableH;
+        f.clear = d.clear;
         // The filter reads a pixel's diagonal neighbours, so a pixel two away from
         // everything drawn keeps the clear colour; the rest is rounding room.
-        d.edgeFilterPass(cover.pixels(v.width, v.height, 4), bars);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        f.cover = cover.pixels(v.width, v.height, 4);
+        std::swap(f.uiVertices, d.uiVertices);
+        std::swap(f.uiBatches, d.uiBatches);
+        // Leaving the target hands its view to the rasteriser threads now.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glFlush();
+    } else {
+        d.uiPass(offscreen, v, d.drawableH, d.uiVertices, d.uiBatches);
     }
-    d.uiPass(offscreen);
 
     glDisable(GL_SCISSOR_TEST);
     if (offscreen) {
@@ -1253,6 +1359,7 @@ void Renderer::end() {
 bool Renderer::screenshot(const std::string& path) {
     Impl& d = *impl_;
     if (!d.ready || !d.frameDrawn || d.drawableW <= 0 || d.drawableH <= 0) return false;
+    d.finishPending();
     Image img;
     img.width = d.drawableW;
     img.height = d.drawableH;
@@ -1299,6 +1406,8 @@ void Renderer::destroyTexture(TextureId texture) {
     Impl& d = *impl_;
     auto it = d.textures.find(texture);
     if (it == d.textures.end()) return;
+    // The pending frame's interface may still draw with it.
+    d.finishPending();
     GLuint t = texture;
     glDeleteTextures(1, &t);
     d.textures.erase(it);

@@ -37,7 +37,11 @@ class Window;
 //  EdgeFilter   one pass over the finished 3D view that blends across high-contrast edges
 //               along their direction (the screen interface is drawn after it, untouched).
 //               Close to 4x multisampling in look at a fraction of its cost where every
-//               sample is paid in full: a software rasteriser.
+//               sample is paid in full: a software rasteriser. The window then shows each
+//               frame one swap late: end() hands the frame's 3D view to the rasteriser and
+//               draws the frame before it (filtered view and interface) into the window, so
+//               the rasteriser's threads fill one view while the next is recorded instead of
+//               the two taking turns. screenshot() finishes the current frame first.
 //  Auto         the edge filter on a software rasteriser, multisampling on a GPU.
 enum class AntiAliasing : std::uint8_t { Auto, Multisample, EdgeFilter, Off };
 
@@ -118,6 +122,8 @@ public:
 
     // Reads the finished frame back (call after end(), before Window::swap()) and writes the
     // whole window as an RGB(A) PNG. False if nothing was drawn or the file cannot be written.
+    // With the edge filter the frame is finished in the window here, so the swap after it
+    // shows this frame rather than the one before.
     bool screenshot(const std::string& path);
 
     // rgba: width * height * 4 bytes, top row first. Returns 0 on failure.
