@@ -395,6 +395,10 @@ std::optional<Vec3> Autoplayer::detourPoint(Vec3 from, Vec3 to) const {
             float cost = 0;
             Vec3 prev = from;
             for (Vec3 c : corners) cost += floorDistance(prev, c), prev = c;
+            // The rest of the way is at least the straight line on to the target (the slack
+            // covers the rounding of a sum of distances along a straight path): a candidate
+            // that cannot beat the best one needs no second path.
+            if (cost + floorDistance(prev, to) - 1e-3f >= bestCost) continue;
             corners.clear();
             nav->mesh().findPath(w, to, corners);
             if (corners.empty()) continue;
