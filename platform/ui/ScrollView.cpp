@@ -51,10 +51,12 @@ bool ScrollView::measure(CanvasRect& content0, CanvasRect& viewRect, VerticalLay
         if (arranged) *arranged = rows;
     }
     UiPlacement pp;
-    if (!placeElement(*parent, pp)) return false;
     if (view == parent) {
+        // The parent's own rect is all that is needed: no frames.
+        if (!layoutRectOf(*parent, uiScreenSize(parent->runtime()), pp.layoutRect)) return false;
         viewRect = pp.layoutRect;
     } else {
+        if (!placeElement(*parent, pp)) return false;
         // A viewport further up: its drawn rect brought into the content's parent frame.
         UiPlacement vp;
         const UiFrame& f = pp.localFrame;

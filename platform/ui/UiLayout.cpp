@@ -96,6 +96,38 @@ bool placeElement(const SceneObject& obj, UiPlacement& out) {
     return placeElement(obj, uiScreenSize(obj.runtime()), out);
 }
 
+namespace {
+// A child's layout rect from its parent's, as childPlacement works it out.
+CanvasRect childLayoutRect(const CanvasRect& parent, const SceneObject& child) {
+    if (const RectTransform* rt = child.getComponent<RectTransform>()) return rt->rectIn(parent);
+    Vec3 l = child.localPosition();
+    return {parent.min + Vec2{l.x, l.y}, parent.max + Vec2{l.x, l.y}};
+}
+}  // namespace
+
+bool layoutRectOf(const SceneObject& obj, Vec2 screen, CanvasRect& out) {
+    Canvas* root = rootCanvasOf(obj);
+    if (!root) return false;
+    // The chain from the canvas's object down to obj; a deeper one takes the full placement.
+    constexpr int kDepth = 32;
+    const SceneObject* chain[kDepth];
+    int n = 0;
+    for (const SceneObject* o = &obj; o != &root->object(); o = o->parent()) {
+        if (!o) return false;
+        if (n == kDepth) {
+            UiPlacement p;
+            if (!placeUnder(obj, *root, screen, p)) return false;
+            out = p.layoutRect;
+            return true;
+        }
+        chain[n++] = o;
+    }
+    CanvasRect r = root->rect(screen);
+    while (n > 0) r = childLayoutRect(r, *chain[--n]);
+    out = r;
+    return true;
+}
+
 bool canvasRectOf(const SceneObject& obj, CanvasRect& out) {
     UiPlacement p;
     if (!placeElement(obj, p)) return false;

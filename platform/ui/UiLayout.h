@@ -53,6 +53,9 @@ UiPlacement childPlacement(const UiPlacement& parent, const SceneObject& child);
 bool placeElement(const SceneObject& obj, Vec2 screenPixels, UiPlacement& out);
 bool placeElement(const SceneObject& obj, UiPlacement& out);
 bool canvasRectOf(const SceneObject& obj, CanvasRect& out);
+// Only the placement's layoutRect (in the parent's frame), without the frames: the same numbers
+// for less work. False where placeElement is false.
+bool layoutRectOf(const SceneObject& obj, Vec2 screenPixels, CanvasRect& out);
 
 // The root canvases a layout pass lays out, in its drawing order (world-space canvases first,
 // then screen overlays, each by sort order; equal ones as Canvas::activeCanvases lists them).

@@ -80,6 +80,36 @@ TEST_F(Layout, PlainObjectsFillTheirParentAndOrphansHaveNoPlace) {
     EXPECT_FALSE(canvasRectOf(*inner, r));
 }
 
+// The layout rect alone (what a scroll view measures its viewport by each frame) is the full
+// placement's, bit for bit, through scales, plain objects and a canvas nested inside another.
+TEST_F(Layout, TheLayoutRectAloneMatchesTheFullPlacement) {
+    SceneObject* root = canvas();
+    SceneObject* bar = element("Bar", root, {0, 400}, {3, -7}, {0, 1}, {1, 1}, {.5f, 1});
+    bar->setLocalScale({1.5f, 0.75f, 1});
+    SceneObject* group = rt.createObject("Group", bar);  // no RectTransform
+    group->setLocalPosition({0.3f, 30.7f, 0});
+    SceneObject* inner = element("Inner", group, {-20, -10}, {1.25f, 0}, {0.1f, 0.2f}, {0.9f, 0.7f}, {0.3f, 0.6f});
+    inner->addComponent<Canvas>();  // nested: an ordinary element of the outer canvas
+    SceneObject* leaf = element("Leaf", inner, {33.3f, 12.1f}, {-4.4f, 9.9f});
+    const Vec2 screen{720, 1280};
+    for (SceneObject* o : {root, bar, group, inner, leaf}) {
+        UiPlacement full;
+        CanvasRect alone;
+        ASSERT_TRUE(placeElement(*o, screen, full)) << o->name();
+        ASSERT_TRUE(layoutRectOf(*o, screen, alone)) << o->name();
+        EXPECT_EQ(alone, full.layoutRect) << o->name();
+    }
+    CanvasRect r;
+    EXPECT_FALSE(layoutRectOf(*element("Loose", nullptr, {10, 10}), screen, r));
+    root->getComponent<Canvas>()->setEnabled(false);
+    // The inner canvas is the root now, as for a placement.
+    UiPlacement full;
+    ASSERT_TRUE(placeElement(*leaf, screen, full));
+    ASSERT_TRUE(layoutRectOf(*leaf, screen, r));
+    EXPECT_EQ(r, full.layoutRect);
+    EXPECT_FALSE(layoutRectOf(*bar, screen, r));
+}
+
 struct ScreenCase {
     Vec2 screen;
     float scale;
