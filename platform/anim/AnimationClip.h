@@ -59,6 +59,18 @@ struct AnimTrack {
         return find(time, hint);
     }
 
+    // One component of that value (0, 1, 2 for x, y, z), the same bits as sample(time, hint)[c].
+    float sample(int c, float time, uint32_t& hint) const {
+        const size_t i = hint;
+        if (i > 0 && i < keys.size() && keys[i - 1].time < time && time < keys[i].time) {
+            const AnimKey& a = keys[i - 1];
+            const AnimKey& b = keys[i];
+            float u = (time - a.time) / (b.time - a.time);
+            return a.value[c] * (1 - u) + b.value[c] * u;
+        }
+        return find(time, hint)[c];
+    }
+
 private:
     // Between keys a and b, for a.time < time < b.time. This form lands exactly on the key
     // values at u = 0 and u = 1.

@@ -481,11 +481,13 @@ void Animator::applyTracks(const Compiled& g) {
             }
             continue;
         }
-        const Vec3 v = tr.ordered ? tr.track.sample(t, hints[i]) : tr.track.sample(t);
         if (!euler) {
-            write(*o, tr.property, v);
+            write(*o, tr.property, tr.ordered ? tr.track.sample(t, hints[i]) : tr.track.sample(t));
             continue;
         }
+        Vec3 v;
+        if (tr.turnAxis >= 0) v[tr.turnAxis] = tr.track.sample(tr.turnAxis, t, hints[i]);
+        else v = tr.ordered ? tr.track.sample(t, hints[i]) : tr.track.sample(t);
         // The Euler to quaternion work is skipped while the pose holds (a clip played once
         // and ended, a flat stretch) and nothing else has turned the object since.
         EulerWrite& last = writes[tr.binding];

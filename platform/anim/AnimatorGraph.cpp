@@ -1,6 +1,7 @@
 #include "platform/anim/AnimatorGraph.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -213,7 +214,17 @@ private:
         for (size_t i = 1; i < k.size() && same; ++i)
             same = std::memcmp(&k[i].value, &k[0].value, sizeof(Vec3)) == 0 && k[0].value == Vec3{};
         ct.constant = same && ct.ordered;
-        if (!ct.constant) return;
+        if (!ct.constant) {
+            if (ct.property != AnimTrackProperty::LocalEulerAngles || !ct.ordered || k.empty()) return;
+            for (int axis = 0; axis < 3 && ct.turnAxis < 0; ++axis) {
+                bool others = true;
+                for (const AnimKey& key : k)
+                    for (int c = 0; c < 3; ++c)
+                        if (c != axis && std::bit_cast<uint32_t>(key.value[c]) != 0) others = false;
+                if (others) ct.turnAxis = axis;
+            }
+            return;
+        }
         ct.constantValue = k.empty() ? Vec3{} : k[0].value;
         ct.constantRotation = Quat::euler(ct.constantValue);
     }

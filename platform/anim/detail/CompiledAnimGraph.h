@@ -62,6 +62,9 @@ struct CompiledTrack {
     bool constant = false;
     Vec3 constantValue;
     Quat constantRotation;
+    // An Euler track whose keys all turn about this one axis, the other two angles +0: every
+    // sample has +0 there too, so only this angle is worked out. -1 for any other track.
+    int turnAxis = -1;
 };
 
 struct CompiledState {

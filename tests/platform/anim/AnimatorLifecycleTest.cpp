@@ -181,7 +181,8 @@ TEST_F(AnimTracks, MoveTheChildToTheExactKeyValuesAtKeyTimes) {
 
 // Every pose is the track sampled at the clip time, bit for bit, however the frames fall:
 // small steps, steps landing exactly on key times (two keys share one), steps across several
-// loops; limbs turned about one axis, about three, and held still, whatever else moved them.
+// loops; limbs turned about one axis (x, z), about three, and held still, whatever else moved
+// them.
 TEST_F(AnimTracks, EveryFramePosesTheTracksAtTheClipTimeExactly) {
     AnimationClip& c = clip(1.0f, true);
     const std::vector<AnimTrack> tracks = {
@@ -192,7 +193,8 @@ TEST_F(AnimTracks, EveryFramePosesTheTracksAtTheClipTimeExactly) {
         track("Head", AnimTrackProperty::LocalEulerAngles, {{0, {10, 20, 30}}, {0.7f, {-40, 5, 0}}, {1, {10, 20, 30}}}),
         track("Head", AnimTrackProperty::LocalScale, {{0.5f, {1, 2, 1}}}),
         track("Leg", AnimTrackProperty::LocalEulerAngles, {{0, {0, 0, 0}}, {1, {0, 0, 0}}}),
-        track("Leg", AnimTrackProperty::LocalPosition, {{0.1f, {0, 0, 0}}, {0.9f, {0, 0, 0}}})};
+        track("Leg", AnimTrackProperty::LocalPosition, {{0.1f, {0, 0, 0}}, {0.9f, {0, 0, 0}}}),
+        track("Wheel", AnimTrackProperty::LocalEulerAngles, {{0, {0, 0, 0}}, {0.4f, {0, 0, -200}}, {1, {0, 0, 360}}})};
     c.tracks = tracks;
     AnimatorGraph& g = graph();
     addState(g, "Walk", &c);
@@ -200,7 +202,8 @@ TEST_F(AnimTracks, EveryFramePosesTheTracksAtTheClipTimeExactly) {
     SceneObject* arm = rt.createObject("Arm", &a->object());
     SceneObject* head = rt.createObject("Head", &a->object());
     SceneObject* leg = rt.createObject("Leg", &a->object());
-    SceneObject* const objects[] = {arm, arm, head, head, leg, leg};
+    SceneObject* wheel = rt.createObject("Wheel", &a->object());
+    SceneObject* const objects[] = {arm, arm, head, head, leg, leg, wheel};
 
     auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
     std::vector<float> steps = {0.125f, 0.875f};  // back to exactly 0, where two keys are
