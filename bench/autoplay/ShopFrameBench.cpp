@@ -57,17 +57,23 @@ struct SaveAtLevel {
     }
 };
 
-// One more play of the shop from the boot, as the timed one; the per-frame totals of its
-// frames after the warm-up, in nanoseconds (empty when the content does not open).
-std::vector<uint64_t> replayFrames(int level, size_t frames) {
-    SaveAtLevel save(level);
+// Every play of a shop: the shipped content from the boot, seed 1, 60 fps, with a frame profile
+// (created, its file never written).
+SimOptions shopOptions(const SaveAtLevel& save) {
     SimOptions o;
     o.session.contentDir = SF_CONTENT_DIR;
     o.session.prefsFile = save.path;
     o.session.seed = 1;
     o.fps = kFps;
     o.profileFile = "unused";
-    Simulation sim(o);
+    return o;
+}
+
+// One more play of the shop from the boot, as the timed one; the per-frame totals of its
+// frames after the warm-up, in nanoseconds (empty when the content does not open).
+std::vector<uint64_t> replayFrames(int level, size_t frames) {
+    SaveAtLevel save(level);
+    Simulation sim(shopOptions(save));
     if (sim.setup() != 0) return {};
     autoplay::Autoplayer player(sim.runtime());
     player.addShopTasks();
@@ -122,13 +128,7 @@ void shopUnderAutoplay(benchmark::State& state, int level) {
 
 bool timedPlay(benchmark::State& state, int level, std::vector<uint64_t>& frames) {
     SaveAtLevel save(level);
-    SimOptions o;
-    o.session.contentDir = SF_CONTENT_DIR;
-    o.session.prefsFile = save.path;
-    o.session.seed = 1;
-    o.fps = kFps;
-    o.profileFile = "unused";  // the profiler is created; its file is never written here
-    Simulation sim(o);
+    Simulation sim(shopOptions(save));
     if (sim.setup() != 0) {
         state.SkipWithError("the shipped content does not open");
         return false;
