@@ -53,6 +53,28 @@ void readReportsUntil(int fd, std::chrono::steady_clock::time_point deadline, in
     }
 }
 
+// Forks a child that runs `body(path, reportFd)` (it never returns); the read end of its report
+// pipe goes to `reports`. -1 when the pipe or the fork fails.
+pid_t startWriter(const std::string& path, void (*body)(const std::string&, int), int& reports) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        body(path, fds[1]);
+    }
+    close(fds[1]);
+    reports = fds[0];
+    return child;
+}
+
+// Kills the child with SIGKILL and reaps it; its wait status (-1 when it cannot be reaped).
+int killAndReap(pid_t child) {
+    int status = -1;
+    if (kill(child, SIGKILL) != 0 || waitpid(child, &status, 0) != child) return -1;
+    return status;
+}
+
 TEST(CrashDurability, SetsThatReturnedSurviveKillNine) {
     test::TempDir dir;
     const std::string path = dir.file("prefs.db");
@@ -62,36 +84,29 @@ TEST(CrashDurability, SetsThatReturnedSurviveKillNine) {
 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t child = fork();
+        int reports = -1;
+        const pid_t child = startWriter(path, runWriter, reports);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            runWriter(path, fds[1]);
-        }
-        close(fds[1]);
 
         const int32_t before = lastReported;
         // Odd rounds may kill while the child is still opening the save; even rounds wait
         // for its first completed iteration, then kill a few to tens of ms later.
         if (round % 2 == 0) {
             int32_t first = 0;
-            ASSERT_EQ(read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first))
+            ASSERT_EQ(read(reports, &first, sizeof first), static_cast<ssize_t>(sizeof first))
                 << "writer died before completing a set";
             lastReported = first;
         }
         int delayMs = round % 2 == 0 ? std::uniform_int_distribution<int>(2, 40)(rng)
                                      : std::uniform_int_distribution<int>(0, 6)(rng);
-        readReportsUntil(fds[0], std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), lastReported);
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        readReportsUntil(reports, std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), lastReported);
+        const int status = killAndReap(child);
+        ASSERT_NE(status, -1);
         // Exiting by itself means the writer hit an error (exit code tells which).
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited with " << WEXITSTATUS(status);
         // Reports written before the kill are still in the pipe.
-        readReportsUntil(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(5), lastReported);
-        close(fds[0]);
+        readReportsUntil(reports, std::chrono::steady_clock::now() + std::chrono::seconds(5), lastReported);
+        close(reports);
         if (lastReported > before) ++roundsWithProgress;
 
         std::string message = "unset";
@@ -147,27 +162,20 @@ TEST(CrashDurability, WrittenBehindTheSaveHoldsAMomentBetweenGroups) {
     int roundsWithProgress = 0;
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t child = fork();
+        int reports = -1;
+        const pid_t child = startWriter(path, runBehindWriter, reports);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            runBehindWriter(path, fds[1]);
-        }
-        close(fds[1]);
         int32_t flushed = stored;
-        ASSERT_EQ(read(fds[0], &flushed, sizeof flushed), static_cast<ssize_t>(sizeof flushed))
+        ASSERT_EQ(read(reports, &flushed, sizeof flushed), static_cast<ssize_t>(sizeof flushed))
             << "writer died before its first flush";
-        readReportsUntil(fds[0], std::chrono::steady_clock::now() +
+        readReportsUntil(reports, std::chrono::steady_clock::now() +
                                      std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 30)(rng)),
                          flushed);
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = killAndReap(child);
+        ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited with " << WEXITSTATUS(status);
-        readReportsUntil(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(5), flushed);
-        close(fds[0]);
+        readReportsUntil(reports, std::chrono::steady_clock::now() + std::chrono::seconds(5), flushed);
+        close(reports);
 
         std::string message = "unset";
         auto store = PreferenceStore::openFile(path, &message);
