@@ -89,13 +89,14 @@ uniform vec3 uAmbientSlope;
 
 out vec4 fragColor;
 
-// pow(c, 1 / 2.2) on 0..1 from square roots, which cost a fraction of a pow; within 0.22 of
-// one step of an 8-bit channel everywhere on the range.
+// pow(x, 1 / 2.2) on 0..1 from two square roots, which cost a fraction of a pow: with
+// s = sqrt(x), s (a + b x) + c sqrt(s) + d x fitted for the least largest error, within 0.3 of
+// one step of an 8-bit channel everywhere on the range (a third root bought only 0.07 of it).
 vec3 toDisplay(vec3 c) {
-    vec3 s1 = sqrt(max(c, vec3(0.0)));
+    c = max(c, vec3(0.0));
+    vec3 s1 = sqrt(c);
     vec3 s2 = sqrt(s1);
-    vec3 s3 = sqrt(s2);
-    return 0.944355114 * s1 + 0.129050776 * s2 - 0.020534704 * s3 - 0.05373051 * c;
+    return s1 * (1.07075844 + 0.07953878 * c) + 0.05509745 * s2 - 0.20463724 * c;
 }
 // Identity below 0.75, then a shoulder towards 1, so sunlit pastel tops keep their colour
 // instead of clipping to white. The shoulder is 1 - exp(-t) in look; the rational
