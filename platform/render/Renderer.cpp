@@ -788,7 +788,12 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj, const TexelRect& regi
     for (const Batch& b : batcher.batches()) {
         if (b.key.transparent) break;  // sorted: opaque first
         if (!b.key.castsShadow) continue;
-        const MeshGpu& g = mesh(b.key);
+        // A shadow texel spans about two of the view's pixels, so a round outline there
+        // needs about half the segments it has on screen: one level coarser.
+        BatchKey coarser = b.key;
+        coarser.detail = static_cast<std::uint8_t>(
+            std::min<int>(coarser.detail + 1, primitiveDetailLevels(coarser.primitive) - 1));
+        const MeshGpu& g = mesh(coarser);
         glBindVertexArray(g.vao);
         bindInstances(instanceVbo, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr,
