@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,18 +90,11 @@ std::vector<uint64_t> replayFrames(int level, size_t frames) {
 // p50 / p99 (nearest rank) and mean of `ns`, in microseconds.
 void reportFrames(benchmark::State& state, const std::string& prefix, std::vector<uint64_t> ns) {
     if (ns.empty()) return;
-    double sum = 0;
-    for (uint64_t v : ns) sum += double(v);
-    std::sort(ns.begin(), ns.end());
-    auto rank = [&](double p) {
-        size_t k = size_t(std::ceil(p * double(ns.size())));
-        return double(ns[std::clamp<size_t>(k, 1, ns.size()) - 1]) / 1000.0;
-    };
-    state.counters[prefix + "p50_us"] = rank(0.50);
-    state.counters[prefix + "p99_us"] = rank(0.99);
-    const double mean = sum / double(ns.size()) / 1000.0;
-    state.counters[prefix + "mean_us"] = mean;
-    state.counters[prefix + "x_real_time"] = mean > 0 ? 1e6 / (mean * kFps) : 0;
+    const FrameProfiler::Stats t = FrameProfiler::statsOf(ns);
+    state.counters[prefix + "p50_us"] = t.p50;
+    state.counters[prefix + "p99_us"] = t.p99;
+    state.counters[prefix + "mean_us"] = t.mean;
+    state.counters[prefix + "x_real_time"] = t.mean > 0 ? 1e6 / (t.mean * kFps) : 0;
 }
 
 bool timedPlay(benchmark::State& state, int level, std::vector<uint64_t>& frames);

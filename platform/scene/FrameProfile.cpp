@@ -14,23 +14,6 @@ constexpr const char* kNames[FrameProfiler::SectionCount] = {
     "scene", "hooks", "routines", "timers", "physics", "navigation", "animators",
     "tweens", "interface", "destruction", "other", "autoplay"};
 
-FrameProfiler::Stats statsOf(std::vector<uint64_t>& ns) {
-    FrameProfiler::Stats s;
-    if (ns.empty()) return s;
-    std::sort(ns.begin(), ns.end());
-    // Nearest rank: the smallest value with at least p of the frames at or below it.
-    auto rank = [&](double p) {
-        size_t k = size_t(std::ceil(p * double(ns.size())));
-        return double(ns[std::clamp<size_t>(k, 1, ns.size()) - 1]) / 1000.0;
-    };
-    s.p50 = rank(0.50);
-    s.p99 = rank(0.99);
-    s.max = double(ns.back()) / 1000.0;
-    uint64_t sum = 0;
-    for (uint64_t v : ns) sum += v;
-    s.mean = double(sum) / double(ns.size()) / 1000.0;
-    return s;
-}
 
 void appendNumber(std::string& out, double v) {
     char buf[32];
@@ -55,6 +38,24 @@ void appendStats(std::string& out, const FrameProfiler::Stats& s) {
 }
 
 }  // namespace
+
+FrameProfiler::Stats FrameProfiler::statsOf(std::vector<uint64_t>& ns) {
+    FrameProfiler::Stats s;
+    if (ns.empty()) return s;
+    std::sort(ns.begin(), ns.end());
+    // Nearest rank: the smallest value with at least p of the frames at or below it.
+    auto rank = [&](double p) {
+        size_t k = size_t(std::ceil(p * double(ns.size())));
+        return double(ns[std::clamp<size_t>(k, 1, ns.size()) - 1]) / 1000.0;
+    };
+    s.p50 = rank(0.50);
+    s.p99 = rank(0.99);
+    s.max = double(ns.back()) / 1000.0;
+    uint64_t sum = 0;
+    for (uint64_t v : ns) sum += v;
+    s.mean = double(sum) / double(ns.size()) / 1000.0;
+    return s;
+}
 
 const char* FrameProfiler::sectionName(Section s) { return s < SectionCount ? kNames[s] : "other"; }
 

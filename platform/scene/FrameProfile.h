@@ -57,6 +57,8 @@ public:
     struct Stats {
         double p50 = 0, p99 = 0, max = 0, mean = 0;  // microseconds
     };
+    // p50 / p99 (nearest rank), max and mean of frame times in nanoseconds (reordered).
+    static Stats statsOf(std::vector<uint64_t>& ns);
     // Over frames [from, frames()).
     Stats stats(Section s, size_t from = 0) const;
     Stats totalStats(size_t from = 0) const;
