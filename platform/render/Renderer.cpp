@@ -275,6 +275,8 @@ struct Renderer::Impl {
     void releaseEdgeTarget();
     void edgeFilterPass(const Finish& f, bool bars);
     void finishPending();
+    // Binds the whole window for drawing; true when the view `v` leaves bars around it.
+    bool bindWindow(const Viewport& v, int windowW, int windowH);
     void ensureQuadIndices(std::uint32_t quads);
     void addUiQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
     void addWorldQuad(GLuint texture, const Rect& r, const Rect& uv, Color c, float rotationDegrees = 0);
@@ -641,6 +643,14 @@ void Renderer::Impl::edgeFilterPass(const Finish& f, bool bars) {
     if (!whole) glScissor(v.x, glY, v.width, v.height);
 }
 
+bool Renderer::Impl::bindWindow(const Viewport& v, int windowW, int windowH) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, windowW, windowH);
+    glDepthMask(GL_TRUE);
+    return v.x > 0 || v.y > 0 || v.width < windowW || v.height < windowH;
+}
+
 // The pending frame into the window: bars, the filtered view, the interface.
 void Renderer::Impl::finishPending() {
     if (!pending.on) return;
@@ -648,11 +658,7 @@ void Renderer::Impl::finishPending() {
     const Finish& f = pending;
     const Viewport& v = f.view;
     const int glY = f.drawableH - (v.y + v.height);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, f.drawableW, f.drawableH);
-    glDepthMask(GL_TRUE);
-    const bool bars = v.x > 0 || v.y > 0 || v.width < f.drawableW || v.height < f.drawableH;
+    const bool bars = bindWindow(v, f.drawableW, f.drawableH);
     if (bars) {
         const Color& bar = config.letterboxColor;
         glClearColor(bar.r, bar.g, bar.b, 1);
@@ -1250,11 +1256,7 @@ void Renderer::end() {
     // covered by the filter's or the resolve's copy), so the window is not cleared twice.
     const Viewport& v = d.view;
     const int glY = d.drawableH - (v.y + v.height);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, d.drawableW, d.drawableH);
-    glDepthMask(GL_TRUE);
-    const bool bars = v.x > 0 || v.y > 0 || v.width < d.drawableW || v.height < d.drawableH;
+    const bool bars = d.bindWindow(v, d.drawableW, d.drawableH);
     // A frame pending from before a resize would land in the wrong place: it is left out.
     const Impl::Finish& last = d.pending;
     if (last.on && (last.drawableW != d.drawableW || last.drawableH != d.drawableH || last.view.x != v.x ||
