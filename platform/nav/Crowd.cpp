@@ -160,6 +160,7 @@ struct Crowd::Impl {
     CrowdSettings settings;
     int capacity = 0;
     std::shared_ptr<const DetourNavData> data;  // outlives `query`, which points into it
+    std::uint32_t meshVersion = 0;              // the build `data` came from (a build may keep the data)
     QueryPtr query;
     AvoidancePtr avoidance;
     dtObstacleAvoidanceParams avoidParams{};
@@ -617,7 +618,7 @@ struct Crowd::Impl {
 
     // Moves every agent onto the NavMesh's latest build, see Crowd.h.
     void sync() {
-        if (mesh.impl_->data != data) rehome(mesh.impl_->data);
+        if (mesh.impl_->version != meshVersion && rehome(mesh.impl_->data)) meshVersion = mesh.impl_->version;
     }
 
     // Moves every agent onto `latest`, keeping its position (pushed out to the nearest
@@ -706,6 +707,7 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     m.avoidance.reset(dtAllocObstacleAvoidanceQuery());
     if (m.avoidance && !m.avoidance->init(kMaxNeighbours, kMaxAvoidSegments)) m.avoidance.reset();
     m.data = mesh.impl_->data;
+    m.meshVersion = mesh.impl_->version;
     if (m.avoidance) m.query = m.makeQuery(*m.data);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/nav/NavMeshBuilder.h"
 #include "platform/nav/NavMeshImpl.h"
@@ -13,6 +14,12 @@ namespace {
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 256;
 constexpr float kEndpointHalfExtents[3] = {2.f, 2.f, 2.f};
+
+// The same bits: a box that differs only in the sign of a zero is built anew, which is rare and safe.
+bool sameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(NavBox)) == 0);
+}
 
 }  // namespace
 
@@ -70,17 +77,36 @@ bool NavMesh::dirty() const { return impl_->dirty; }
 
 bool NavMesh::build() {
     auto start = std::chrono::steady_clock::now();
+    Impl& m = *impl_;
     std::vector<NavBox> walkables, obstacles;
-    for (const Impl::Shape& s : impl_->shapes)
-        (s.kind == Impl::Kind::Walkable ? walkables : obstacles).push_back(s.box);
+    for (const Impl::Shape& s : m.shapes)
+        if (!isEmptyBox(s.box)) (s.kind == Impl::Kind::Walkable ? walkables : obstacles).push_back(s.box);
+    // A shop marks the mesh dirty whenever furniture appears, and new furniture first shows
+    // at zero size while it grows in: such a build rasterises exactly what the last one did,
+    // so the last one's data stands. It still counts as a build, so the agents re-home and
+    // re-plan as after any build.
+    if (m.haveBuilt && sameBoxes(walkables, m.builtWalkables) && sameBoxes(obstacles, m.builtObstacles)) {
+        m.stats.milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        m.stats.reused = true;
+        m.dirty = false;
+        ++m.version;
+        return true;
+    }
     NavBuildStats stats;
-    auto data = buildDetourNavData(impl_->settings, walkables, obstacles, stats);
+    auto data = buildDetourNavData(m.settings, walkables, obstacles, stats);
     stats.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    impl_->stats = stats;
-    if (!data) return false;
-    impl_->data = std::move(data);
-    impl_->dirty = false;
-    ++impl_->version;
+    m.stats = stats;
+    if (!data) {
+        m.haveBuilt = false;
+        return false;
+    }
+    m.data = std::move(data);
+    m.builtWalkables = std::move(walkables);
+    m.builtObstacles = std::move(obstacles);
+    m.haveBuilt = true;
+    m.dirty = false;
+    ++m.version;
     return true;
 }
 

@@ -46,6 +46,7 @@ struct NavBuildStats {
     int polygons = 0;
     int vertices = 0;
     double milliseconds = 0;  // wall-clock time of the last build, for diagnostics only
+    bool reused = false;      // nothing with volume had changed: the build before it stands
 };
 
 class NavMesh {

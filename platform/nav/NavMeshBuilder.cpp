@@ -46,8 +46,6 @@ Footprint footprintOf(const NavBox& b) {
             b.center.y - hy, b.center.y + hy};
 }
 
-bool isEmpty(const NavBox& b) { return b.size.x == 0 || b.size.y == 0 || b.size.z == 0; }
-
 // Adds the box as one solid span per voxel column it covers. Floors take the columns whose
 // centre lies inside (so slabs that meet edge to edge neither gap nor overlap); obstacles take
 // every column they touch, so thin walls are never missed.
@@ -129,7 +127,7 @@ std::shared_ptr<const DetourNavData> buildDetourNavData(const NavMeshSettings& s
     float bmax[3] = {-bmin[0], -bmin[1], -bmin[2]};
     int walkableCount = 0;
     for (const NavBox& b : walkables) {
-        if (isEmpty(b)) continue;
+        if (isEmptyBox(b)) continue;
         const Footprint f = footprintOf(b);
         const float ex = std::fabs(f.ux) * f.hx + std::fabs(f.vx) * f.hz;
         const float ez = std::fabs(f.uz) * f.hx + std::fabs(f.vz) * f.hz;
@@ -187,9 +185,9 @@ std::shared_ptr<const DetourNavData> buildDetourNavData(const NavMeshSettings& s
     // merge threshold of -1 so their (unwalkable) area always replaces the floor's, even for
     // obstacles lower than the climb height.
     for (const NavBox& b : walkables)
-        if (!isEmpty(b)) rasterizeBox(ctx, *hf, b, false, RC_WALKABLE_AREA, cfg.walkableClimb);
+        if (!isEmptyBox(b)) rasterizeBox(ctx, *hf, b, false, RC_WALKABLE_AREA, cfg.walkableClimb);
     for (const NavBox& b : obstacles)
-        if (!isEmpty(b)) rasterizeBox(ctx, *hf, b, true, RC_NULL_AREA, -1);
+        if (!isEmptyBox(b)) rasterizeBox(ctx, *hf, b, true, RC_NULL_AREA, -1);
 
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);

@@ -8,6 +8,9 @@
 
 namespace sf::nav {
 
+// A box without volume rasterises nothing; the builder skips it.
+inline bool isEmptyBox(const NavBox& b) { return b.size.x == 0 || b.size.y == 0 || b.size.z == 0; }
+
 // nullptr when Recast fails or the floor is too large; a mesh without polygons when nothing
 // is walkable. Fills stats except milliseconds.
 std::shared_ptr<const DetourNavData> buildDetourNavData(const NavMeshSettings& settings,

@@ -20,8 +20,11 @@ struct NavMesh::Impl {
     std::vector<Shape> shapes;
     ShapeId nextId = 1;
     bool dirty = false;
-    std::uint32_t version = 0;
+    std::uint32_t version = 0;  // counts builds, kept ones included
     NavBuildStats stats;
+    // What the data was built from: the boxes with volume, floors first, each list in order.
+    std::vector<NavBox> builtWalkables, builtObstacles;
+    bool haveBuilt = false;
     std::shared_ptr<const DetourNavData> data;  // never null
 
     // Query scratch, reused so that queries do not allocate.

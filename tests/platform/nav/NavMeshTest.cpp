@@ -78,6 +78,45 @@ TEST(NavMesh, PathGoesAroundWallAndFollowsRebuilds) {
     EXPECT_EQ(mesh.version(), 4u);
 }
 
+// Furniture shows at zero size while it grows in: that build keeps the data before it, and
+// counts as a build; once the box has volume the mesh is built anew around it.
+TEST(NavMesh, BuildWithNothingNewOfVolumeKeepsItsData) {
+    NavMesh mesh;
+    mesh.addWalkable(slab(0, 0, 20, 20));
+    ASSERT_TRUE(mesh.build());
+    EXPECT_FALSE(mesh.lastBuild().reused);
+    const int polygons = mesh.lastBuild().polygons;
+
+    const ShapeId growing = mesh.addObstacle(block(0, 0, 0, 0));
+    mesh.addWalkable(NavBox{{0, 0, 30}, {4, 0, 4}});  // a floor of no thickness adds nothing either
+    ASSERT_TRUE(mesh.dirty());
+    ASSERT_TRUE(mesh.build());
+    EXPECT_TRUE(mesh.lastBuild().reused);
+    EXPECT_FALSE(mesh.dirty());
+    EXPECT_EQ(mesh.version(), 2u);
+    EXPECT_EQ(mesh.lastBuild().polygons, polygons);
+
+    const Vec3 from{0, 0, -5}, to{0, 0, 5};
+    std::vector<Vec3> corners;
+    ASSERT_EQ(mesh.findPath(from, to, corners), PathStatus::Complete);
+    EXPECT_EQ(corners.size(), 2u);
+
+    ASSERT_TRUE(mesh.setShape(growing, block(0, 0, 12, 0.3f)));
+    ASSERT_TRUE(mesh.build());
+    EXPECT_FALSE(mesh.lastBuild().reused);
+    EXPECT_EQ(mesh.version(), 3u);
+    ASSERT_EQ(mesh.findPath(from, to, corners), PathStatus::Complete);
+    EXPECT_GE(corners.size(), 3u);
+
+    // Shrunk to nothing again: the input equals the first build's, not the last one's, so the
+    // mesh is built anew and the path is straight again.
+    ASSERT_TRUE(mesh.setShape(growing, block(0, 0, 0, 0)));
+    ASSERT_TRUE(mesh.build());
+    EXPECT_FALSE(mesh.lastBuild().reused);
+    ASSERT_EQ(mesh.findPath(from, to, corners), PathStatus::Complete);
+    EXPECT_EQ(corners.size(), 2u);
+}
+
 TEST(NavMesh, EndpointsOffTheMesh) {
     NavMesh mesh;
     mesh.addWalkable(slab(0, 0, 20, 20));
