@@ -146,6 +146,10 @@ int primitiveDetailLevels(Primitive primitive) {
     }
 }
 
+bool primitiveIsFaceted(Primitive primitive) {
+    return primitive == Primitive::Box || primitive == Primitive::Plane || primitive == Primitive::Quad;
+}
+
 int roundDetailFor(float radiusPixels) {
     // A circle of radius r drawn with n segments strays r (1 - cos(pi / n)) from the true
     // outline: 16 segments stay within 0.31 px up to 16 px, 8 segments up to 4 px.

@@ -30,6 +30,9 @@ int primitiveDetailLevels(Primitive primitive);
 // The coarsest level whose outline stays within about a third of a pixel of the true circle,
 // for a round primitive whose radius covers `radiusPixels` on screen.
 int roundDetailFor(float radiusPixels);
+// Flat-faced primitives (box, plane, quad): the three vertices of every triangle share one
+// normal, so the renderer lights a face once per vertex rather than once per pixel.
+bool primitiveIsFaceted(Primitive primitive);
 // `detail` is clamped to the primitive's levels.
 MeshData buildPrimitiveMesh(Primitive primitive, int detail = 0);
 

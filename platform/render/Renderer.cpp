@@ -160,9 +160,9 @@ struct Renderer::Impl {
     std::string error;
     bool ready = false;
 
-    // Programs and their uniforms. The mesh program has a variant per (textured, shadowed):
-    // index kMeshTextured | kMeshShadowed.
-    static constexpr int kMeshTextured = 1, kMeshShadowed = 2, kMeshVariants = 4;
+    // Programs and their uniforms. The mesh program has a variant per (textured, shadowed,
+    // faceted): index kMeshTextured | kMeshShadowed | kMeshFaceted.
+    static constexpr int kMeshTextured = 1, kMeshShadowed = 2, kMeshFaceted = 4, kMeshVariants = 8;
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, texture = -1, shadowMap = -1,
@@ -318,6 +318,7 @@ bool Renderer::Impl::build() {
         std::string defines;
         if (v & kMeshTextured) defines += "#define TEXTURED 1\n";
         if (v & kMeshShadowed) defines += "#define SHADOWS 1\n";
+        if (v & kMeshFaceted) defines += "#define FACETED 1\n";
         MeshProgram& mp = meshPrograms[v];
         if (!(mp.id = buildProgram(kMeshVertex, kMeshFragment, error, defines))) return false;
         // Uniforms a variant leaves out read as -1, which glUniform* ignores.
@@ -863,7 +864,8 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
             glDepthMask(GL_FALSE);
         }
         const bool textured = b.key.texture && textures.count(b.key.texture);
-        use((textured ? kMeshTextured : 0) | (shadows ? kMeshShadowed : 0));
+        use((textured ? kMeshTextured : 0) | (shadows ? kMeshShadowed : 0) |
+            (primitiveIsFaceted(b.key.primitive) ? kMeshFaceted : 0));
         if (textured && b.key.texture != boundTexture) {
             boundTexture = b.key.texture;
             glBindTexture(GL_TEXTURE_2D, boundTexture);

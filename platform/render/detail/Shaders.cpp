@@ -14,9 +14,10 @@ std::string glslPrelude(bool fragment) {
 }
 
 // The mesh program comes in variants, chosen per batch by #define lines after the version:
-// TEXTURED (samples uTexture; without it the colour alone is the albedo) and SHADOWS (reads
-// the shadow map). A variant carries only the work it needs, which matters most on software
-// rasterisers, where every instruction of the fragment stage is paid per pixel.
+// TEXTURED (samples uTexture; without it the colour alone is the albedo), SHADOWS (reads
+// the shadow map) and FACETED (flat-faced primitives, lit per face in the vertex stage). A
+// variant carries only the work it needs, which matters most on software rasterisers, where
+// every instruction of the fragment stage is paid per pixel.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -31,7 +32,21 @@ layout(location = 8) in vec4 iUvTransform;  // xy offset, zw scale
 uniform mat4 uViewProj;
 uniform vec3 uEye;
 
+#ifdef FACETED
+// Flat faces (boxes, planes, quads): every vertex of a face carries the face's normal, so the
+// light that does not change across it is worked out here, once a vertex instead of once a
+// pixel, and handed on unchanged (flat). The fragment stage then only adds the sun as the
+// shadow lets it through, and the highlight.
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientBase;
+uniform vec3 uAmbientSlope;
+flat out vec3 vFaceNormal;
+flat out vec3 vFaceAmbient;  // albedo * ambient
+flat out vec3 vFaceSun;      // albedo * light * diffuse: what the sun adds where it reaches
+#else
 out vec3 vNormal;
+#endif
 out vec3 vToEye;
 // The instance's colour (already linear: the renderer converts it once per instance rather
 // than once per vertex) and its alpha: the same at every vertex, so it is not interpolated.
@@ -55,7 +70,13 @@ void main() {
     mat3 m = mat3(model);
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+#ifdef FACETED
+    vFaceNormal = n;
+    vFaceAmbient = iColor.rgb * (uAmbientBase + uAmbientSlope * n.y);
+    vFaceSun = iColor.rgb * uLightColor * max(dot(n, uToLight), 0.0);
+#else
     vNormal = n;
+#endif
     vToEye = uEye - world.xyz;
     vAlbedo = iColor;
 #ifdef TEXTURED
@@ -69,7 +90,13 @@ void main() {
 )";
 
 const char* const kMeshFragment = R"(
+#ifdef FACETED
+flat in vec3 vFaceNormal;
+flat in vec3 vFaceAmbient;
+flat in vec3 vFaceSun;
+#else
 in vec3 vNormal;
+#endif
 in vec3 vToEye;
 flat in vec4 vAlbedo;
 #ifdef TEXTURED
@@ -123,26 +150,31 @@ float sunlight() {
 #endif
 
 void main() {
-    vec3 albedo = vAlbedo.rgb;
     float alpha = vAlbedo.a;
-#ifdef TEXTURED
-    vec4 texel = texture(uTexture, vUv);
-    albedo *= pow(max(texel.rgb, vec3(0.0)), vec3(2.2));
-    alpha *= texel.a;
-#endif
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uToLight), 0.0);
 #ifdef SHADOWS
     float shade = 1.0 - uShadowStrength * (1.0 - sunlight());
 #else
     const float shade = 1.0;
 #endif
+#ifdef FACETED
+    vec3 n = vFaceNormal;
+    vec3 lit = vFaceAmbient + vFaceSun * shade;
+#else
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uToLight), 0.0);
     vec3 ambient = uAmbientBase + uAmbientSlope * n.y;
+    vec3 lit = vAlbedo.rgb * (ambient + uLightColor * diffuse * shade);
+#endif
+#ifdef TEXTURED
+    vec4 texel = texture(uTexture, vUv);
+    lit *= pow(max(texel.rgb, vec3(0.0)), vec3(2.2));
+    alpha *= texel.a;
+#endif
     // A faint highlight keeps the flat colours from looking like paper: (n.h)^48 by squaring.
     float h1 = max(dot(n, normalize(uToLight + normalize(vToEye))), 0.0);
     float h2 = h1 * h1, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
     float spec = h16 * h16 * h16 * 0.12 * shade;
-    vec3 lit = albedo * (ambient + uLightColor * diffuse * shade) + uLightColor * spec;
+    lit += uLightColor * spec;
     fragColor = vec4(toDisplay(shoulder(lit)), alpha);
 }
 )";

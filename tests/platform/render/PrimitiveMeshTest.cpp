@@ -95,6 +95,26 @@ TEST_P(PrimitiveMeshTest, WindingFacesOutwards) {
     }
 }
 
+// A faceted primitive is lit once per face in the vertex stage, taking one vertex's normal for
+// the whole triangle: that holds only if the three normals of every triangle are the same.
+// A round one must not be taken for faceted, or its shading would turn to facets.
+TEST_P(PrimitiveMeshTest, FacetedExactlyWhenEveryTriangleHasOneNormal) {
+    const PrimitiveCase& c = GetParam();
+    MeshData m = buildPrimitiveMesh(c.primitive, c.detail);
+    int smooth = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const Vec3& a = m.vertices[m.indices[t]].normal;
+        const Vec3& b = m.vertices[m.indices[t + 1]].normal;
+        const Vec3& d = m.vertices[m.indices[t + 2]].normal;
+        if (!(a == b && a == d)) ++smooth;
+    }
+    if (primitiveIsFaceted(c.primitive)) {
+        EXPECT_EQ(smooth, 0) << c.name;
+    } else {
+        EXPECT_GT(smooth, 0) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveMeshTest, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
