@@ -169,6 +169,7 @@ struct Crowd::Impl {
     std::vector<std::uint32_t> freeSlots;  // stack, lowest index on top
     std::vector<dtPolyRef> pathScratch;
     std::vector<std::uint32_t> liveSlots;  // the step's live agents, kept buffer
+    std::vector<float> rangeSq;            // squared query range of each of liveSlots
     int count = 0;
     std::uint32_t slotsInUse = 0;  // every live slot's index is below this
 
@@ -330,31 +331,51 @@ struct Crowd::Impl {
         a.topologyTime = 0;
     }
 
-    // The up to kMaxNeighbours nearest agents within a's query range, nearest first.
-    void findNeighbours(Agent& a, std::uint32_t self) {
-        a.nneighbours = 0;
-        const float range = queryRange(a.params);
-        const float rangeSq = range * range;
-        for (const std::uint32_t j : liveSlots) {
-            const Agent& o = agents[j];
-            if (j == self) continue;
-            const float dx = a.pos[0] - o.pos[0], dz = a.pos[2] - o.pos[2];
-            const float dSq = dx * dx + dz * dz;
-            if (dSq > rangeSq) continue;
-            if (std::fabs(a.pos[1] - o.pos[1]) >= (a.params.height + o.params.height) * 0.5f) continue;
-            int k = a.nneighbours;
-            if (k == kMaxNeighbours) {
-                if (dSq >= a.neighbourDistSq[k - 1]) continue;
-                --k;
-            } else {
-                ++a.nneighbours;
+    // Adds agent `other` at squared distance dSq to a's neighbours, kept nearest first; of
+    // equally near ones the one offered first stays ahead, and a full list takes only a nearer one.
+    static void offerNeighbour(Agent& a, std::uint32_t other, float dSq) {
+        int k = a.nneighbours;
+        if (k == kMaxNeighbours) {
+            if (dSq >= a.neighbourDistSq[k - 1]) return;
+            --k;
+        } else {
+            ++a.nneighbours;
+        }
+        for (; k > 0 && a.neighbourDistSq[k - 1] > dSq; --k) {
+            a.neighbours[k] = a.neighbours[k - 1];
+            a.neighbourDistSq[k] = a.neighbourDistSq[k - 1];
+        }
+        a.neighbours[k] = static_cast<int>(other);
+        a.neighbourDistSq[k] = dSq;
+    }
+
+    // Every live agent's up to kMaxNeighbours nearest agents within its query range, nearest
+    // first. Each pair is measured once, for both: the distance is the same either way round
+    // (a difference only changes sign), and each agent is still offered the others in slot
+    // order, so the lists are those of a search per agent.
+    void findNeighbours() {
+        const size_t n = liveSlots.size();
+        for (size_t ii = 0; ii < n; ++ii) {
+            Agent& a = agents[liveSlots[ii]];
+            a.nneighbours = 0;
+            const float range = queryRange(a.params);
+            rangeSq[ii] = range * range;
+        }
+        for (size_t ii = 0; ii < n; ++ii) {
+            const std::uint32_t i = liveSlots[ii];
+            Agent& a = agents[i];
+            const float rangeA = rangeSq[ii];
+            for (size_t jj = ii + 1; jj < n; ++jj) {
+                const std::uint32_t j = liveSlots[jj];
+                Agent& o = agents[j];
+                const float dx = a.pos[0] - o.pos[0], dz = a.pos[2] - o.pos[2];
+                const float dSq = dx * dx + dz * dz;
+                const bool nearA = !(dSq > rangeA), nearO = !(dSq > rangeSq[jj]);
+                if (!nearA && !nearO) continue;
+                if (std::fabs(a.pos[1] - o.pos[1]) >= (a.params.height + o.params.height) * 0.5f) continue;
+                if (nearA) offerNeighbour(a, j, dSq);
+                if (nearO) offerNeighbour(o, i, dSq);
             }
-            for (; k > 0 && a.neighbourDistSq[k - 1] > dSq; --k) {
-                a.neighbours[k] = a.neighbours[k - 1];
-                a.neighbourDistSq[k] = a.neighbourDistSq[k - 1];
-            }
-            a.neighbours[k] = static_cast<int>(j);
-            a.neighbourDistSq[k] = dSq;
         }
     }
 
@@ -475,9 +496,9 @@ struct Crowd::Impl {
         liveSlots.clear();
         for (std::uint32_t i = 0; i < slotsInUse; ++i)
             if (agents[i].live) liveSlots.push_back(i);
+        findNeighbours();
         for (const std::uint32_t i : liveSlots) {
             Agent& a = agents[i];
-            findNeighbours(a, i);
             if (a.path != Path::Valid) continue;
             // Corners, unless they still hold: the corridor is as it was when they were found,
             // the agent has not gone far from there, and it is not about to pass the first
@@ -690,6 +711,7 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     for (int i = m.capacity - 1; i >= 0; --i) m.freeSlots.push_back(static_cast<std::uint32_t>(i));
     m.pathScratch.resize(kMaxPath);
     m.liveSlots.reserve(static_cast<size_t>(m.capacity));
+    m.rangeSq.resize(static_cast<size_t>(m.capacity));
     m.filter.setIncludeFlags(kWalkFlag);
     m.filter.setExcludeFlags(0);
     // Adaptive velocity sampling of medium quality: good enough for aisles, and cheap for a

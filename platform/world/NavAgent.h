@@ -52,6 +52,9 @@ private:
     Quat writtenRotation_{};       // object rotation the system wrote last (with updateRotation)
     bool rotationWritten_ = false;
     bool facingHeld_ = false;      // a rotation set by hand holds until a new destination
+    bool facingMade_ = false;      // facing_ is the rotation of facingYaw_
+    float facingYaw_ = 0;          // crowd facing yaw the system last turned into a rotation
+    Quat facing_{};
     bool hasDestination_ = false;  // kept for an agent that has not joined the crowd yet
     Vec3 destination_{};
 };

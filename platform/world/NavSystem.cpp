@@ -1,7 +1,9 @@
 #include "platform/world/NavSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/world/NavAgent.h"
 #include "platform/world/NavShape.h"
@@ -107,15 +109,27 @@ void NavSystem::navigation(float dt) {
         NavAgent* a = r.get();
         if (!a || !a->id_) continue;
         SceneObject& o = a->object();
-        o.setPosition(crowd_.position(a->id_));
+        const Vec3 at = crowd_.position(a->id_);
+        o.setPosition(at);
         if (a->updateRotation) {
-            if (!a->facingHeld_) o.setRotation(crowd_.facing(a->id_));
+            if (!a->facingHeld_) {
+                // The facing is the yaw rotation of the crowd's facing yaw; an agent that did
+                // not turn since the last step gets the rotation made then.
+                const float yaw = crowd_.facingYaw(a->id_);
+                if (!a->facingMade_ || std::bit_cast<std::uint32_t>(yaw) != std::bit_cast<std::uint32_t>(a->facingYaw_)) {
+                    a->facing_ = Quat::angleAxis(yaw, Vec3::up());
+                    a->facingYaw_ = yaw;
+                    a->facingMade_ = true;
+                }
+                o.setRotation(a->facing_);
+            }
             a->writtenRotation_ = o.rotation();
             a->rotationWritten_ = true;
         } else {
             a->rotationWritten_ = false;
         }
-        a->written_ = o.position();
+        // A top-level object holds the position as written.
+        a->written_ = o.parent() ? o.position() : at;
     }
 }
 
