@@ -6,6 +6,7 @@
 
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/ConvexOverlap.h"
+#include "platform/physics/ProxyBounds.h"
 #include "platform/physics/WorldImpl.h"
 
 namespace sf::physics {
@@ -166,14 +167,14 @@ void PhysicsWorld::Impl::updateBounds(Body& body, bool force) {
         // Still tell the broadphase it moved: a proxy left alone for two steps migrates to
         // Bullet's tree of resting objects, and coming back allocates tree nodes.
         if (body.desc.kind == ColliderKind::Moving)
-            broadphase.setAabb(body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
+            detail::setProxyBounds(broadphase, body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
         return;
     }
     float margin = body.desc.kind == ColliderKind::Moving ? kMovingBoundsMargin : 0.0f;
     btVector3 grow(margin, margin, margin);
     body.fatMin = body.aabbMin - grow;
     body.fatMax = body.aabbMax + grow;
-    broadphase.setAabb(body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
+    detail::setProxyBounds(broadphase, body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
 }
 
 void PhysicsWorld::Impl::flushDirty() {
@@ -184,7 +185,8 @@ void PhysicsWorld::Impl::flushDirty() {
                 updateBounds(body);
             else if (body.desc.kind == ColliderKind::Moving)
                 // What updateBounds does for bounds inside the fat ones, without computing them.
-                broadphase.setAabb(body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
+                detail::setProxyBounds(broadphase, body.object.getBroadphaseHandle(), body.fatMin, body.fatMax,
+                                       &dispatcher);
         }
         body.dirty = false;
         body.queued = false;

@@ -14,6 +14,16 @@ void Collider::onDeactivated() {
 }
 
 namespace {
+// The shape tests of shapeIs, for BoxCollider::shapeIs and the step's check alike.
+[[gnu::always_inline]] inline bool boxIs(const BoxCollider& c, const physics::ColliderShape& s) { return s.center == c.center && s.size == c.size; }
+[[gnu::always_inline]] inline bool sphereIs(const SphereCollider& c, const physics::ColliderShape& s) {
+    return s.center == c.center && s.radius == c.radius;
+}
+[[gnu::always_inline]] inline bool capsuleIs(const CapsuleCollider& c, const physics::ColliderShape& s) {
+    return s.center == c.center && s.radius == c.radius && s.height == c.height &&
+           s.direction == physics::Axis(int(c.direction));
+}
+
 // The object's world pose in one walk up the chain: what position(), rotation() and
 // lossyScale() give, each of which would walk it again (position() through matrices).
 physics::Pose worldPose(const SceneObject& o) {
@@ -46,6 +56,20 @@ void Collider::rememberChain() {
         chainVersions_[n] = o->poseVersion();
     }
     chainLength_ = n;
+}
+
+void Collider::syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world) {
+    for (const Ref<Collider>& r : colliders) {
+        Collider* c = r.get();
+        if (!c) continue;
+        // What syncPose finds for a shape as applied whose chain holds still.
+        if (c->shapeTag_ != ShapeTag::None && c->chainUnchanged() &&
+            static_cast<const ShapeCollider*>(c)->fieldsApplied()) {
+            if (!c->staticBody_) world.holdStill(c->id_);
+            continue;
+        }
+        c->syncPose(world);
+    }
 }
 
 void Collider::syncPose(physics::PhysicsWorld& world) {
@@ -89,13 +113,19 @@ physics::ColliderShape SphereCollider::shape() const { return physics::ColliderS
 physics::ColliderShape CapsuleCollider::shape() const {
     return physics::ColliderShape::capsule(radius, height, physics::Axis(int(direction)), center);
 }
-bool BoxCollider::shapeIs(const physics::ColliderShape& s) const { return s.center == center && s.size == size; }
-bool SphereCollider::shapeIs(const physics::ColliderShape& s) const {
-    return s.center == center && s.radius == radius;
-}
-bool CapsuleCollider::shapeIs(const physics::ColliderShape& s) const {
-    return s.center == center && s.radius == radius && s.height == height &&
-           s.direction == physics::Axis(int(direction));
+bool BoxCollider::shapeIs(const physics::ColliderShape& s) const { return boxIs(*this, s); }
+bool SphereCollider::shapeIs(const physics::ColliderShape& s) const { return sphereIs(*this, s); }
+bool CapsuleCollider::shapeIs(const physics::ColliderShape& s) const { return capsuleIs(*this, s); }
+
+bool ShapeCollider::fieldsApplied() const {
+    if (isTrigger != appliedTrigger_ || isStatic != appliedStatic_) return false;
+    switch (shapeTag_) {
+        case ShapeTag::Box: return boxIs(static_cast<const BoxCollider&>(*this), applied_);
+        case ShapeTag::Sphere: return sphereIs(static_cast<const SphereCollider&>(*this), applied_);
+        case ShapeTag::Capsule: return capsuleIs(static_cast<const CapsuleCollider&>(*this), applied_);
+        case ShapeTag::None: break;
+    }
+    return false;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // Trigger contacts are delivered as onBodyEntered / onBodyStays / onBodyLeft(Collider& other)
 // to every active, enabled component of both objects of the pair.
 #include <cstdint>
+#include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
@@ -29,6 +30,10 @@ public:
 protected:
     virtual physics::ColliderId createBody(physics::PhysicsWorld& world, std::uint64_t userValue) = 0;
     virtual void syncPose(physics::PhysicsWorld& world);
+    // Which of the shape colliders this is; None for other bodies (a character). Lets the
+    // step tell a settled shape from one with work to do without a virtual call.
+    enum class ShapeTag : std::uint8_t { None, Box, Sphere, Capsule };
+    ShapeTag shapeTag_ = ShapeTag::None;
     physics::ColliderId id_{};
     PhysicsSystem* system_ = nullptr;
     // A Static body that holds still needs no word to the world at all.
@@ -36,6 +41,9 @@ protected:
 
 private:
     friend class PhysicsSystem;
+    // Syncs each collider before a step: what syncPose does for each, without its calls for a
+    // shape whose fields are as applied and whose chain holds still (most of them, most steps).
+    static void syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world);
     // The pose versions up the parent chain (the object's first) when the world pose was last
     // synced. While none of them has moved on, neither has the world pose, and the step skips
     // working it out again.
@@ -63,6 +71,10 @@ protected:
     void syncPose(physics::PhysicsWorld& world) override;
 
 private:
+    friend class Collider;
+    // Whether every designer field is what the body was last given (syncPose would change
+    // nothing but the pose).
+    bool fieldsApplied() const;
     physics::ColliderShape applied_{};
     bool appliedTrigger_ = false;
     bool appliedStatic_ = false;
@@ -70,6 +82,7 @@ private:
 
 class BoxCollider : public ShapeCollider {
 public:
+    BoxCollider() { shapeTag_ = ShapeTag::Box; }
     Vec3 size{1, 1, 1};  // full extents, local units
     static void describe(TypeBuilder<BoxCollider>& t);
 
@@ -80,6 +93,7 @@ protected:
 
 class SphereCollider : public ShapeCollider {
 public:
+    SphereCollider() { shapeTag_ = ShapeTag::Sphere; }
     float radius = 0.5f;
     static void describe(TypeBuilder<SphereCollider>& t);
 
@@ -92,6 +106,7 @@ enum class CapsuleDirection : std::int32_t { X = 0, Y = 1, Z = 2 };
 
 class CapsuleCollider : public ShapeCollider {
 public:
+    CapsuleCollider() { shapeTag_ = ShapeTag::Capsule; }
     float radius = 0.5f;
     float height = 2.0f;  // total, caps included
     CapsuleDirection direction = CapsuleDirection::Y;

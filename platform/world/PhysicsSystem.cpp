@@ -68,8 +68,7 @@ long PhysicsSystem::findContact(physics::ColliderId trigger, physics::ColliderId
 }
 
 void PhysicsSystem::physicsStep(float) {
-    for (const Ref<Collider>& r : colliders_)
-        if (Collider* c = r.get()) c->syncPose(world_);
+    Collider::syncAll(colliders_, world_);
     const std::vector<physics::TriggerEvent>& events = world_.step();
     for (size_t i = 0; i < events.size(); ++i) {
         const physics::TriggerEvent e = events[i];

@@ -223,6 +223,59 @@ TEST_F(PhysicsFixture, BodyFollowsEveryChangeUpItsParentChain) {
     }
 }
 
+// The step passes over a collider whose fields are as applied and whose chain holds still;
+// a field edited on such a settled collider (static, at rest for several steps) must still
+// reach its body at the next step.
+TEST_F(PhysicsFixture, FieldEditedOnASettledColliderReachesItsBody) {
+    struct Case {
+        const char* what;
+        ShapeCollider* (*make)(SceneObject& o);
+        void (*edit)(ShapeCollider& c);
+        bool (*heard)(const physics::ColliderDesc& d);
+    };
+    auto box = [](SceneObject& o) -> ShapeCollider* { return o.addComponent<BoxCollider>(); };
+    auto sphere = [](SceneObject& o) -> ShapeCollider* { return o.addComponent<SphereCollider>(); };
+    auto capsule = [](SceneObject& o) -> ShapeCollider* { return o.addComponent<CapsuleCollider>(); };
+    const Case cases[] = {
+        {"box size", box, [](ShapeCollider& c) { static_cast<BoxCollider&>(c).size = {3, 1, 2}; },
+         [](const physics::ColliderDesc& d) { return d.shape.size == Vec3{3, 1, 2}; }},
+        {"box center", box, [](ShapeCollider& c) { c.center = {0, 0.5f, 0}; },
+         [](const physics::ColliderDesc& d) { return d.shape.center == Vec3{0, 0.5f, 0}; }},
+        {"sphere radius", sphere, [](ShapeCollider& c) { static_cast<SphereCollider&>(c).radius = 0.8f; },
+         [](const physics::ColliderDesc& d) { return d.shape.radius == 0.8f; }},
+        {"sphere center", sphere, [](ShapeCollider& c) { c.center = {1, 0, 0}; },
+         [](const physics::ColliderDesc& d) { return d.shape.center == Vec3{1, 0, 0}; }},
+        {"capsule radius", capsule, [](ShapeCollider& c) { static_cast<CapsuleCollider&>(c).radius = 0.25f; },
+         [](const physics::ColliderDesc& d) { return d.shape.radius == 0.25f; }},
+        {"capsule height", capsule, [](ShapeCollider& c) { static_cast<CapsuleCollider&>(c).height = 3.0f; },
+         [](const physics::ColliderDesc& d) { return d.shape.height == 3.0f; }},
+        {"capsule direction", capsule,
+         [](ShapeCollider& c) { static_cast<CapsuleCollider&>(c).direction = CapsuleDirection::X; },
+         [](const physics::ColliderDesc& d) { return d.shape.direction == physics::Axis::X; }},
+        {"made a trigger", box, [](ShapeCollider& c) { c.isTrigger = true; },
+         [](const physics::ColliderDesc& d) { return d.isTrigger; }},
+        {"made moving", box, [](ShapeCollider& c) { c.isStatic = false; },
+         [](const physics::ColliderDesc& d) { return d.kind == physics::ColliderKind::Moving; }},
+    };
+    for (const Case& k : cases) {
+        SceneObject* parent = rt.createObject("Shelf");
+        SceneObject* o = rt.createObject("Part", parent);
+        o->setLocalPosition({6, 0.5f, 6});
+        ShapeCollider* c = k.make(*o);
+        c->isStatic = true;
+        for (int i = 0; i < 4; ++i) rt.frame(0.05f);  // settled: synced, then passed over
+        std::optional<physics::ColliderDesc> before = physics->world().describe(c->colliderId());
+        ASSERT_TRUE(before) << k.what;
+        ASSERT_FALSE(k.heard(*before)) << k.what;
+        k.edit(*c);
+        rt.frame(0.05f);
+        std::optional<physics::ColliderDesc> after = physics->world().describe(c->colliderId());
+        ASSERT_TRUE(after) << k.what;
+        EXPECT_TRUE(k.heard(*after)) << k.what;
+        rt.destroyImmediate(parent);
+    }
+}
+
 TEST(WorldTypes, CollidersAreDescribedByName) {
     registerWorldTypes();
     struct Case { const char* type; std::vector<const char*> fields; };
