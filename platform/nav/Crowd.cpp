@@ -2,18 +2,19 @@
 
 #include <DetourCommon.h>
 #include <DetourLocalBoundary.h>
-#include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "platform/nav/CrowdAvoidance.h"
 #include "platform/nav/NavMeshImpl.h"
 
 // The crowd steps its agents itself, with Detour's corridor (the path as a string of
 // polygons, pulled straight into corners), local boundary (the walls near an agent) and
-// velocity sampling (obstacle avoidance). A shop has a dozen agents, most of them standing in
+// velocity sampling (obstacle avoidance, our own sampler giving Detour's velocities for less
+// work, see CrowdAvoidance.h). A shop has a dozen agents, most of them standing in
 // a line or at a desk; the step spends its work on the ones that move: an agent that did not
 // move keeps its corners and its place on the mesh, and one with no one near takes the
 // velocity its path asks for. The mesh a crowd walks on never changes under it (a rebuild
@@ -48,6 +49,7 @@ constexpr int kSearchNodes = 2048;    // path search nodes
 constexpr int kMaxCorners = 4;        // look-ahead corners
 constexpr int kMaxNeighbours = 6;     // nearest agents an agent steers by
 constexpr int kMaxAvoidSegments = 8;  // wall segments an agent avoids
+static_assert(kMaxNeighbours <= VelocitySampler::kMaxCircles && kMaxAvoidSegments <= VelocitySampler::kMaxSegments);
 constexpr int kCollisionPasses = 4;
 // Of the overlap two bodies have, each pass pushes them apart by this much...
 constexpr float kCollisionResolve = 0.7f;
@@ -80,10 +82,21 @@ struct QueryDeleter {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
 };
 using QueryPtr = std::unique_ptr<dtNavMeshQuery, QueryDeleter>;
-struct AvoidanceDeleter {
-    void operator()(dtObstacleAvoidanceQuery* q) const { dtFreeObstacleAvoidanceQuery(q); }
-};
-using AvoidancePtr = std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceDeleter>;
+// Adaptive velocity sampling of medium quality: good enough for aisles, and cheap for a few
+// hundred agents.
+AvoidanceParams avoidanceParams() {
+    AvoidanceParams p;
+    p.velBias = 0.5f;
+    p.weightDesVel = 2.f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.divs = 5;
+    p.rings = 2;
+    p.depth = 2;
+    return p;
+}
 
 }  // namespace
 
@@ -162,8 +175,7 @@ struct Crowd::Impl {
     std::shared_ptr<const DetourNavData> data;  // outlives `query`, which points into it
     std::uint32_t meshVersion = 0;              // the build `data` came from (a build may keep the data)
     QueryPtr query;
-    AvoidancePtr avoidance;
-    dtObstacleAvoidanceParams avoidParams{};
+    VelocitySampler avoidance{avoidanceParams()};
     dtQueryFilter filter;
     std::unique_ptr<Agent[]> agents;       // one per slot, never moved (Detour parts are not copyable)
     std::vector<std::uint32_t> freeSlots;  // stack, lowest index on top
@@ -448,18 +460,18 @@ struct Crowd::Impl {
             a.boundary.update(a.corridor.getFirstPoly(), a.pos, range, query.get(), &filter);
             a.boundaryValid = true;
         }
-        avoidance->reset();
+        avoidance.reset();
         for (int j = 0; j < a.nneighbours; ++j) {
             const Agent& o = agents[static_cast<size_t>(a.neighbours[j])];
-            avoidance->addCircle(o.pos, o.params.radius, o.vel, o.dvel);
+            avoidance.addCircle(o.pos, o.params.radius, o.vel, o.dvel);
         }
         for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
             const float* seg = a.boundary.getSegment(j);
             if (dtTriArea2D(a.pos, seg, seg + 3) < 0.f) continue;  // behind it
-            avoidance->addSegment(seg, seg + 3);
+            if (avoidance.segmentCount() == kMaxAvoidSegments) break;
+            avoidance.addSegment(seg, seg + 3);
         }
-        avoidance->sampleVelocityAdaptive(a.pos, a.params.radius, a.desiredSpeed, a.vel, a.dvel, a.nvel, &avoidParams,
-                                          nullptr);
+        avoidance.sample(a.pos, a.params.radius, a.desiredSpeed, a.vel, a.dvel, a.nvel);
         dtVsub(a.avoidTurn, a.nvel, a.dvel);
         a.avoidHeld = true;
     }
@@ -714,23 +726,9 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     m.rangeSq.resize(static_cast<size_t>(m.capacity));
     m.filter.setIncludeFlags(kWalkFlag);
     m.filter.setExcludeFlags(0);
-    // Adaptive velocity sampling of medium quality: good enough for aisles, and cheap for a
-    // few hundred agents.
-    m.avoidParams.velBias = 0.5f;
-    m.avoidParams.weightDesVel = 2.f;
-    m.avoidParams.weightCurVel = 0.75f;
-    m.avoidParams.weightSide = 0.75f;
-    m.avoidParams.weightToi = 2.5f;
-    m.avoidParams.horizTime = 2.5f;
-    m.avoidParams.gridSize = 33;
-    m.avoidParams.adaptiveDivs = 5;
-    m.avoidParams.adaptiveRings = 2;
-    m.avoidParams.adaptiveDepth = 2;
-    m.avoidance.reset(dtAllocObstacleAvoidanceQuery());
-    if (m.avoidance && !m.avoidance->init(kMaxNeighbours, kMaxAvoidSegments)) m.avoidance.reset();
     m.data = mesh.impl_->data;
     m.meshVersion = mesh.impl_->version;
-    if (m.avoidance) m.query = m.makeQuery(*m.data);
+    m.query = m.makeQuery(*m.data);
 }
 
 Crowd::~Crowd() = default;
