@@ -1,10 +1,15 @@
 #include "platform/scene/FrameProfile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+
+#if SF_FRAME_PROFILE_TSC
+#include <cpuid.h>
+#endif
 
 namespace sf {
 
@@ -59,15 +64,46 @@ FrameProfiler::Stats FrameProfiler::statsOf(std::vector<uint64_t>& ns) {
 
 const char* FrameProfiler::sectionName(Section s) { return s < SectionCount ? kNames[s] : "other"; }
 
+namespace {
+// A counter that ticks at one rate whatever the core's clock or sleep state does (the
+// processor says so), and that the kernel itself keeps time by.
+bool invariantTsc() {
+#if SF_FRAME_PROFILE_TSC
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(0x80000007, &a, &b, &c, &d)) return false;
+    return (d >> 8) & 1u;
+#else
+    return false;
+#endif
+}
+}  // namespace
+
+FrameProfiler::FrameProfiler() : useTsc_(invariantTsc()) {}
+
 void FrameProfiler::beginRow() {
     current_ = {};
     open_ = true;
     mark();
+    if (!based_ && useTsc_) {
+        baseTicks_ = last_;
+        baseNs_ = steadyNanoseconds();
+        based_ = true;
+    }
 }
 
 void FrameProfiler::endRow() {
     if (!open_) return;
-    rows_.push_back(current_);
+    // Nanoseconds per tick over everything since the first row: the longer the base, the
+    // finer the rate, and the steady clock is read once a row rather than once a lap.
+    double rate = 1;
+    if (useTsc_) {
+        const uint64_t t = ticks(), ns = steadyNanoseconds();
+        if (t > baseTicks_ && ns > baseNs_) rate = double(ns - baseNs_) / double(t - baseTicks_);
+    }
+    Row row;
+    for (size_t s = 0; s < row.size(); ++s)
+        row[s] = uint32_t(std::min(double(current_[s]) * rate, double(UINT32_MAX)));
+    rows_.push_back(row);
     open_ = false;
 }
 

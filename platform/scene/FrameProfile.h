@@ -6,13 +6,24 @@
 //
 // A row is one frame. Runtime::frame opens and closes its own row unless the caller has one
 // open (Simulation::step opens one around its before/after hooks, so they land in the same
-// row). Laps are cheap (one steady-clock read each); rows are kept in memory, one small fixed
-// array per frame, so a profile of a 10-minute run at 60 fps is a few megabytes.
+// row). Laps are cheap: one read of the processor's time-stamp counter where it ticks at a
+// constant rate (about 15 ns, against 35 for a steady-clock read on our machines; a frame
+// takes a dozen laps), turned into nanoseconds when the row ends at the rate measured against
+// the steady clock since the first row; elsewhere one steady-clock read. Rows are kept in
+// memory, one small fixed array per frame, so a profile of a 10-minute run at 60 fps is a few
+// megabytes.
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <x86intrin.h>
+#define SF_FRAME_PROFILE_TSC 1
+#else
+#define SF_FRAME_PROFILE_TSC 0
+#endif
 
 namespace sf {
 
@@ -37,15 +48,17 @@ public:
 
     using Clock = std::chrono::steady_clock;
 
+    FrameProfiler();
+
     bool rowOpen() const { return open_; }
     void beginRow();
     void endRow();
     // Restarts the lap clock without charging anyone.
-    void mark() { last_ = Clock::now(); }
+    void mark() { last_ = ticks(); }
     // Charges the time since the last mark or lap to `s`.
     void lap(Section s) {
-        const Clock::time_point now = Clock::now();
-        current_[s] += uint32_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count());
+        const uint64_t now = ticks();
+        current_[s] += now - last_;
         last_ = now;
     }
 
@@ -71,12 +84,28 @@ public:
     // "frame logic p50 31.0 us, p99 76.0 us, max 1520.0 us over 36000 frames"
     std::string summaryLine() const;
 
+    // Whether laps read the time-stamp counter (else the steady clock).
+    bool countsTicks() const { return useTsc_; }
+
 private:
     using Row = std::array<uint32_t, SectionCount>;
+    static uint64_t steadyNanoseconds() {
+        return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+    }
+    uint64_t ticks() const {
+#if SF_FRAME_PROFILE_TSC
+        if (useTsc_) return __rdtsc();
+#endif
+        return steadyNanoseconds();
+    }
+
     std::vector<Row> rows_;
-    Row current_{};
-    Clock::time_point last_{};
+    std::array<uint64_t, SectionCount> current_{};  // ticks of the open row
+    uint64_t last_ = 0;
     bool open_ = false;
+    bool useTsc_ = false;
+    bool based_ = false;  // the first row has set the base below
+    uint64_t baseTicks_ = 0, baseNs_ = 0;
 };
 
 }  // namespace sf

@@ -31,6 +31,25 @@ struct PlainSystem : RuntimeSystem {
     void animation(float) override { spin(); }
 };
 
+// Laps on the time-stamp counter come out in nanoseconds that agree with the steady clock,
+// from the first row on.
+TEST(FrameProfile, LapsAgreeWithTheSteadyClock) {
+    FrameProfiler prof;
+    for (uint32_t spinNs : {kSpinNs, 5 * kSpinNs, 20 * kSpinNs}) {
+        prof.beginRow();
+        const Clock::time_point from = Clock::now();
+        const Clock::time_point until = from + std::chrono::nanoseconds(spinNs);
+        while (Clock::now() < until) {
+        }
+        prof.lap(FrameProfiler::Hooks);
+        const auto took = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - from).count());
+        prof.endRow();
+        const uint64_t got = prof.at(prof.frames() - 1, FrameProfiler::Hooks);
+        EXPECT_GE(double(got), 0.98 * double(spinNs)) << spinNs;
+        EXPECT_LE(double(got), 1.02 * double(took) + 2000.0) << spinNs;
+    }
+}
+
 TEST(FrameProfile, ChargesHooksRoutinesAndSystemsToTheirSections) {
     Runtime rt;
     FrameProfiler prof;
