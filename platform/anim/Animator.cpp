@@ -36,6 +36,27 @@ constexpr long kMaxLoopsPerStep = 256;
 
 const std::string kNoState;
 
+// Whether everything at and below a track's target only shows (Animator.h): the target
+// carries drawn components or none, every object below it carries at least one component and
+// only drawn ones, and there is at least one drawn component. An object with no component is
+// a marker that code reads (where items appear), so its pose has to follow.
+bool onlyDrawnBelow(const SceneObject& o) {
+    if (o.components().empty()) return false;
+    for (const Component* c : o.components())
+        if (!c->type().drawOnly) return false;
+    for (const SceneObject* ch : o.children())
+        if (!onlyDrawnBelow(*ch)) return false;
+    return true;
+}
+
+bool drawnOnlyTarget(const SceneObject& target) {
+    for (const Component* c : target.components())
+        if (!c->type().drawOnly) return false;
+    for (const SceneObject* ch : target.children())
+        if (!onlyDrawnBelow(*ch)) return false;
+    return !target.components().empty() || !target.children().empty();
+}
+
 }  // namespace
 
 // Customers come and go with their animators: the lists keep their buffers between them.
@@ -50,6 +71,7 @@ Animator::~Animator() {
     detail::SpareVectors<Ref<Component>>::give(receivers_);
     detail::SpareVectors<EulerWrite>::give(eulerWrites_);
     detail::SpareVectors<uint32_t>::give(keyHints_);
+    detail::SpareVectors<uint8_t>::give(drawnOnly_);
 }
 
 void Animator::describe(TypeBuilder<Animator>& t) {
@@ -68,6 +90,8 @@ void Animator::onActivated() {
 }
 
 void Animator::onDeactivated() {
+    // A stopped animator's targets keep the pose of its last step.
+    if (posesBehind_ && bound_) catchUp(*bound_);
     running_ = false;
     startPending_ = false;
     pending_ = -1;
@@ -80,6 +104,9 @@ const Animator::Compiled* Animator::sync() const {
     if (!g) return nullptr;
     const auto& c = g->compiled();
     if (c != bound_) {
+        // The old graph's last pose stays on its targets. Only the targets' poses change,
+        // never what this animator's getters report.
+        if (posesBehind_ && bound_) const_cast<Animator*>(this)->catchUp(*bound_);
         // A new graph: its own parameters at their defaults, started afresh at the next step.
         bound_ = c;
         params_.clear();
@@ -229,6 +256,7 @@ void Animator::start(const Compiled& g) {
     detail::SpareVectors<Ref<SceneObject>>::reserve(bindings_, g.bindingPaths.size());
     detail::SpareVectors<EulerWrite>::reserve(eulerWrites_, g.bindingPaths.size());
     detail::SpareVectors<uint32_t>::reserve(keyHints_, g.mostTracks);
+    detail::SpareVectors<uint8_t>::reserve(drawnOnly_, g.bindingPaths.size());
     for (const CompiledState& s : g.states) {
         behaviourStart_.push_back(uint32_t(behaviours_.size()));
         for (const std::string& name : s.behaviours) {
@@ -240,6 +268,10 @@ void Animator::start(const Compiled& g) {
     bindings_.assign(g.bindingPaths.size(), Ref<SceneObject>());
     eulerWrites_.assign(g.bindingPaths.size(), EulerWrite{});
     keyHints_.assign(g.mostTracks, 0);
+    drawnOnly_.assign(g.bindingPaths.size(), 0);
+    drawnOnlyCount_ = 0;
+    shown_ = Pose{};
+    posesBehind_ = false;
     current_ = -1;
     prev_ = -1;
 }
@@ -261,7 +293,13 @@ bool Animator::callBehaviours(const Compiled& g, int state, int phase, const Ref
 void Animator::resolveBindings(const Compiled& g, int state) {
     for (const CompiledTrack& t : g.states[size_t(state)].tracks) {
         Ref<SceneObject>& b = bindings_[size_t(t.binding)];
-        if (!b.get()) b = Ref<SceneObject>(object().find(g.bindingPaths[size_t(t.binding)]));
+        if (b.get()) continue;
+        SceneObject* o = object().find(g.bindingPaths[size_t(t.binding)]);
+        if (!o) continue;
+        // A target found only now got none of the poses before: the others catch up first.
+        if (posesBehind_) catchUp(g);
+        b = Ref<SceneObject>(o);
+        setDrawnOnly(size_t(t.binding), drawnOnlyTarget(*o));
     }
 }
 
@@ -452,22 +490,75 @@ void write(SceneObject& o, AnimTrackProperty p, Vec3 v) {
 
 }  // namespace
 
-void Animator::applyTracks(const Compiled& g) {
-    if (prev_ >= 0) {
-        applyBlend(g);
+void Animator::setDrawnOnly(size_t binding, bool drawnOnly) {
+    if (bool(drawnOnly_[binding]) == drawnOnly) return;
+    drawnOnly_[binding] = drawnOnly;
+    if (drawnOnly) ++drawnOnlyCount_;
+    else --drawnOnlyCount_;
+}
+
+void Animator::refreshDrawnOnly(const Compiled& g, uint64_t hierarchy) {
+    seenHierarchy_ = hierarchy;
+    // A target that has to follow again gets the pose it missed before anything else moves.
+    if (posesBehind_) {
+        for (size_t b = 0; b < bindings_.size(); ++b) {
+            const SceneObject* o = bindings_[b].get();
+            if (drawnOnly_[b] && o && !drawnOnlyTarget(*o)) {
+                catchUp(g);
+                break;
+            }
+        }
+    }
+    for (size_t b = 0; b < bindings_.size(); ++b) {
+        const SceneObject* o = bindings_[b].get();
+        setDrawnOnly(b, o && drawnOnlyTarget(*o));
+    }
+}
+
+void Animator::catchUp(const Compiled& g) {
+    posesBehind_ = false;
+    writePose(g, shown_, Targets::DrawnOnly);
+    // Written behind the cache's back.
+    for (EulerWrite& w : eulerWrites_) w.valid = false;
+}
+
+void Animator::refreshDrawnPoses() {
+    if (posesBehind_ && bound_) catchUp(*bound_);
+}
+
+void Animator::applyTracks(const Compiled& g, bool drawing) {
+    const Pose p{current_, prev_, time_, prevTime_, blendElapsed_, blendDuration_};
+    // A target that this pose no longer moves holds the last pose that did: the targets left
+    // behind take that pose before it changes.
+    if (posesBehind_ && (p.state != shown_.state || p.prev != shown_.prev)) catchUp(g);
+    shown_ = p;
+    if (drawing) {
+        writePose(g, p, Targets::All);
         return;
     }
-    const CompiledState& s = g.states[size_t(current_)];
+    if (drawnOnlyCount_ > 0) posesBehind_ = true;
+    if (drawnOnlyCount_ < bindings_.size()) writePose(g, p, Targets::Live);
+}
+
+void Animator::writePose(const Compiled& g, const Pose& p, Targets which) {
+    if (p.prev >= 0) {
+        writeBlend(g, p, which);
+        return;
+    }
+    const CompiledState& s = g.states[size_t(p.state)];
     if (s.tracks.empty()) return;
-    const float t = float(clipTimeOf(s, time_));
+    const float t = float(clipTimeOf(s, p.time));
     // Nothing here calls out of the animator: the lists stay where they are.
     const CompiledTrack* const tracks = s.tracks.data();
     const size_t n = s.tracks.size();
     const Ref<SceneObject>* const bindings = bindings_.data();
     EulerWrite* const writes = eulerWrites_.data();
     uint32_t* const hints = keyHints_.data();
+    const uint8_t* const drawnOnly = drawnOnly_.data();
+    const bool wantDrawnOnly = which == Targets::DrawnOnly;
     for (size_t i = 0; i < n; ++i) {
         const CompiledTrack& tr = tracks[i];
+        if (which != Targets::All && bool(drawnOnly[tr.binding]) != wantDrawnOnly) continue;
         SceneObject* o = bindings[tr.binding].get();
         if (!o) continue;
         const bool euler = tr.property == AnimTrackProperty::LocalEulerAngles;
@@ -500,15 +591,18 @@ void Animator::applyTracks(const Compiled& g) {
     }
 }
 
-void Animator::applyBlend(const Compiled& g) {
-    const CompiledState& s = g.states[size_t(current_)];
-    const CompiledState& old = g.states[size_t(prev_)];
+void Animator::writeBlend(const Compiled& g, const Pose& p, Targets which) {
+    const CompiledState& s = g.states[size_t(p.state)];
+    const CompiledState& old = g.states[size_t(p.prev)];
     if (s.tracks.empty() && old.tracks.empty()) return;
-    float w = blendDuration_ > 0 ? std::clamp(blendElapsed_ / blendDuration_, 0.f, 1.f) : 1.f;
-    float t = float(clipTimeOf(s, time_));
-    float oldT = float(clipTimeOf(old, prevTime_));
+    const float w = p.blendDuration > 0 ? std::clamp(p.blendElapsed / p.blendDuration, 0.f, 1.f) : 1.f;
+    const float t = float(clipTimeOf(s, p.time));
+    const float oldT = float(clipTimeOf(old, p.prevTime));
+    const bool wantDrawnOnly = which == Targets::DrawnOnly;
+    auto skip = [&](int binding) { return which != Targets::All && bool(drawnOnly_[size_t(binding)]) != wantDrawnOnly; };
     for (size_t i = 0; i < s.tracks.size(); ++i) {
         const CompiledTrack& tr = s.tracks[i];
+        if (skip(tr.binding)) continue;
         SceneObject* o = bindings_[size_t(tr.binding)].get();
         if (!o) continue;
         Vec3 v = tr.constant ? tr.constantValue : tr.ordered ? tr.track.sample(t, keyHints_[i]) : tr.track.sample(t);
@@ -533,12 +627,12 @@ void Animator::applyBlend(const Compiled& g) {
     }
     // What only the old state animates holds its old pose until the blend ends.
     for (const CompiledTrack& tr : old.tracks) {
-        if (findTrack(s, tr.binding, tr.property)) continue;
+        if (skip(tr.binding) || findTrack(s, tr.binding, tr.property)) continue;
         if (SceneObject* o = bindings_[size_t(tr.binding)].get()) write(*o, tr.property, tr.track.sample(oldT));
     }
 }
 
-void Animator::advance(float dt) {
+void Animator::advance(float dt, bool drawing, uint64_t hierarchy) {
     if (!running_) return;
     if (!sync() || bound_->states.empty()) return;
     // Held locally: a callback that rebuilds or swaps the graph must not free what this step
@@ -587,7 +681,8 @@ void Animator::advance(float dt) {
         if (!exit(*g, self) || !enter(*g, to, self)) return;
     }
     if (!callBehaviours(*g, current_, kUpdate, self)) return;
-    applyTracks(*g);
+    if (!drawing && hierarchy != seenHierarchy_) refreshDrawnOnly(*g, hierarchy);
+    applyTracks(*g, drawing);
 }
 
 }  // namespace sf

@@ -17,6 +17,16 @@
 // During a blend the new state is the current one for everything but the tracks; the old
 // state fires no more events.
 //
+// While nothing draws (Runtime::drawing), step 4 leaves out the tracks whose target only
+// shows: the target carries drawn components (TypeInfo::drawOnly) or none, and every object
+// below it carries drawn components and nothing else. Their poses are caught up whenever they
+// could be seen or would otherwise be lost: when drawing starts or a dump is taken
+// (Runtime::refreshDrawnPoses), when the pose being applied moves to another state or blend
+// (a target the new one leaves alone holds the old pose), when the animator stops, and when
+// something is put below such a target or a component is added there (the target then follows
+// every step again, from the next one on). So whatever reads a pose sees the one it would have
+// seen with every track written every frame.
+//
 // Enabling (or re-enabling) an animator starts it in its default state; parameters keep
 // their values, so a spawner may set them before or after enabling. Disabling it stops it
 // where it is without calling any behaviour.
@@ -89,8 +99,9 @@ private:
     void traceParam(std::string_view name, const char* kind, Value value) const;
     void traceState(const Compiled& g, int state, const char* phase) const;
 
-    // One animation step of dt seconds of game time.
-    void advance(float dt);
+    // One animation step of dt seconds of game time; `hierarchy` is the runtime's
+    // hierarchyVersion.
+    void advance(float dt, bool drawing, uint64_t hierarchy);
 
     const Compiled* sync() const;
     detail::AnimParamValue* param(std::string_view name, AnimParamKind kind);
@@ -106,9 +117,29 @@ private:
     bool transitionHolds(const Compiled& g, const detail::CompiledTransition& t, bool entered) const;
     bool exitTimeHolds(const detail::CompiledState& s, float exitTime, bool entered) const;
     double rateOf(const detail::CompiledState& s) const;
-    void applyTracks(const Compiled& g);
-    void applyBlend(const Compiled& g);
+    // The pose a step applies: a state at a time, blended from the state it left (the
+    // fields of the step that matter to the tracks, kept as they are: the clip times and the
+    // blend's weight are worked out only where the pose is written).
+    struct Pose {
+        int state = -1;
+        int prev = -1;  // -1: no blend
+        double time = 0;
+        double prevTime = 0;
+        float blendElapsed = 0;
+        float blendDuration = 0;
+    };
+    // Which tracks a pose is written to: all, those of targets that may be read, or those of
+    // targets that only show.
+    enum class Targets { All, Live, DrawnOnly };
+    void applyTracks(const Compiled& g, bool drawing);
+    void writePose(const Compiled& g, const Pose& p, Targets which);
+    void writeBlend(const Compiled& g, const Pose& p, Targets which);
     void resolveBindings(const Compiled& g, int state);
+    void setDrawnOnly(size_t binding, bool drawnOnly);
+    void refreshDrawnOnly(const Compiled& g, uint64_t hierarchy);
+    // Writes the last pose applied to the targets that only show.
+    void catchUp(const Compiled& g);
+    void refreshDrawnPoses();
 
     // The playing form of `graph`, held so that it outlives any change of the link.
     mutable std::shared_ptr<const Compiled> bound_;
@@ -139,6 +170,11 @@ private:
         bool valid = false;
     };
     std::vector<EulerWrite> eulerWrites_;  // per track path, like bindings_
+    std::vector<uint8_t> drawnOnly_;       // per track path: its target only shows
+    size_t drawnOnlyCount_ = 0;            // of drawnOnly_ set
+    Pose shown_;                           // the last pose applied
+    bool posesBehind_ = false;             // shown_ has not been written to the targets that only show
+    uint64_t seenHierarchy_ = ~uint64_t(0);  // the hierarchyVersion drawnOnly_ was found at
     std::vector<uint32_t> keyHints_;       // per track of the current state: where its keys were last found
     std::vector<Ref<Component>> receivers_;  // reused by fireEvent
 };

@@ -25,8 +25,9 @@ void AnimatorSystem::add(Animator& a) {
 
 void AnimatorSystem::animation(float dt) {
     const size_t n = animators_.size();
+    const bool drawing = rt_.drawing();
     for (size_t i = 0; i < n; ++i)
-        if (Animator* a = animators_[i].get(); a && a->running_) a->advance(dt);
+        if (Animator* a = animators_[i].get(); a && a->running_) a->advance(dt, drawing, rt_.hierarchyVersion());
     // Drop the stopped and the destroyed, keeping the order (it decides whose events fire
     // first within a frame).
     size_t w = 0;
@@ -40,6 +41,12 @@ void AnimatorSystem::animation(float dt) {
         animators_[w++] = animators_[i];
     }
     animators_.resize(w);
+}
+
+void AnimatorSystem::refreshDrawnPoses() {
+    // Stopped animators caught up when they stopped.
+    for (const Ref<Animator>& r : animators_)
+        if (Animator* a = r.get(); a && a->running_) a->refreshDrawnPoses();
 }
 
 std::unique_ptr<RuntimeSystem> makeAnimatorSystem(Runtime& rt) { return std::make_unique<AnimatorSystem>(rt); }

@@ -24,6 +24,7 @@ public:
     FrameProfiler::Section profileSection() const override { return FrameProfiler::Animators; }
 
     void animation(float dt) override;
+    void refreshDrawnPoses() override;
 
     // Called by an animator that became active; animators added during a step are first
     // stepped in the next frame.

@@ -15,6 +15,7 @@ std::vector<MeshRenderer*>& activeList(const Runtime& rt) { return rt.local<Acti
 }  // namespace
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+    t.drawOnly();
     t.field<&MeshRenderer::primitive>("primitive");
     t.field<&MeshRenderer::color>("color");
     t.field<&MeshRenderer::texture>("texture", contentFile());

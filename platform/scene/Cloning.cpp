@@ -145,6 +145,7 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
         if (parent) {
             root->parent_ = parent;
             parent->children_.push_back(root);
+            ++hierarchyVersion_;
             root->refreshActive(parent->activeInHierarchy_);
         } else {
             attachRoot(root);
@@ -154,6 +155,7 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
         // Not activated by the clone, but under a parent its effective flag follows that parent.
         root->parent_ = parent;
         parent->children_.push_back(root);
+        ++hierarchyVersion_;
         if (!asTemplate) root->refreshActive(parent->activeInHierarchy_);
     }
     return root;
@@ -171,6 +173,7 @@ SceneObject* Runtime::instantiate(const Template& t, Vec3 position, Quat rotatio
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
+        ++hierarchyVersion_;
     }
     o->setPosition(position);
     o->setRotation(rotation);

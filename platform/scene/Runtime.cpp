@@ -83,6 +83,7 @@ SceneObject* Runtime::newObject(std::string name, SceneObject* parent, bool temp
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
+        ++hierarchyVersion_;
     }
     return o;
 }
@@ -470,6 +471,17 @@ void Runtime::flushDestroyed() {
 size_t detail::nextSystemTypeId() {
     static std::atomic<size_t> next{0};
     return next++;
+}
+
+void Runtime::setDrawing(bool on) {
+    if (on == drawing_) return;
+    if (on) refreshDrawnPoses();
+    drawing_ = on;
+}
+
+void Runtime::refreshDrawnPoses() {
+    // By index: nothing here should change the list, but a system must not see it move.
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->refreshDrawnPoses();
 }
 
 void Runtime::addSystem(RuntimeSystem* s) {

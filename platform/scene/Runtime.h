@@ -62,6 +62,8 @@ public:
     virtual void sceneLoaded(int /*buildIndex*/) {}
     // Where a frame profile charges this system's time, whichever phase calls it.
     virtual FrameProfiler::Section profileSection() const { return FrameProfiler::Other; }
+    // Brings up to date, now, every pose left behind while nothing drew (Runtime::drawing).
+    virtual void refreshDrawnPoses() {}
 };
 
 // Where scenes come from: the build list of a content folder.
@@ -166,6 +168,20 @@ public:
     bool vSync() const { return vSync_; }
     void setVSync(bool on) { vSync_ = on; }
     bool inPhysicsStep() const { return inPhysicsStep_; }
+
+    // Whether a view draws this runtime's frames. While nothing draws (a headless session
+    // turns it off), animators leave the limbs that carry only drawn components where they
+    // are (Animator.h); state machines, events and behaviours run as ever. Default: drawing,
+    // so that a runtime made on its own sees every pose.
+    bool drawing() const { return drawing_; }
+    // Turning drawing on first brings every pose left behind up to date.
+    void setDrawing(bool on);
+    // Brings every pose left behind up to date now, drawing or not (a state dump, a test
+    // that reads limbs).
+    void refreshDrawnPoses();
+    // Counts the changes of the hierarchy below existing objects: an object put under another
+    // (created there, cloned there, or moved there) and a component added to one.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     void addSystem(RuntimeSystem* s);
     void removeSystem(RuntimeSystem* s);
@@ -335,6 +351,8 @@ private:
     bool vSync_ = true;
     bool inPhysicsStep_ = false;
     bool inFrame_ = false;
+    bool drawing_ = true;
+    uint64_t hierarchyVersion_ = 0;
     FrameProfiler* profiler_ = nullptr;
 
     SceneSource* sceneSource_ = nullptr;

@@ -98,6 +98,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     ++poseVersion_;
     if (parent_) {
         parent_->children_.push_back(this);
+        ++runtime_->hierarchyVersion_;
         inScene_ = false;
     } else if (!isTemplate_) {
         runtime_->attachRoot(this);
@@ -218,6 +219,7 @@ Component* SceneObject::addComponent(const TypeInfo& type) {
     c->object_ = this;
     c->type_ = &type;
     components_.push_back(c);
+    ++runtime_->hierarchyVersion_;
     if (activeInHierarchy_) runtime_->componentBecameActive(*c);
     return c;
 }

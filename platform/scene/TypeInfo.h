@@ -106,6 +106,10 @@ struct TypeInfo {
     void (*hooks[HookCount])(Component*) = {};
     void (*triggerHooks[3])(Component*, Collider&) = {};
     uint32_t hookMask = 0;
+    // Its components only hold what a view draws (a mesh's shape and colour): no game code
+    // reads the pose of an object that carries nothing else, so while nothing draws, an
+    // animator may leave such objects where they are (Animator.h). Not inherited.
+    bool drawOnly = false;
     // Dense number of this description among all described types (0, 1, 2, ... in the order
     // they were first used): runtime indexes and per-type caches are arrays by this number.
     uint32_t id = 0;
@@ -302,6 +306,9 @@ public:
             if (existing.name == op.name) { existing = op; return; }
         info_.operations.push_back(std::move(op));
     }
+
+    // See TypeInfo::drawOnly.
+    void drawOnly() { info_.drawOnly = true; }
 
 private:
     TypeInfo& info_;

@@ -100,6 +100,8 @@ std::string GameSession::stateDump(int indent) const {
         d.floatValue = e.floatValue;
         prefs.push_back(d);
     }
+    // The dump holds every object's pose, as drawing would show it.
+    runtime_->refreshDrawnPoses();
     return dumpState(*runtime_, prefs, indent);
 }
 

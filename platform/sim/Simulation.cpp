@@ -30,6 +30,8 @@ int Simulation::setup() {
         if (script_.fps() && !options_.fpsGiven) options_.fps = *script_.fps();
     }
     session_ = std::make_unique<GameSession>(options_.session);
+    // Nothing draws here; a dump brings the poses up to date first (GameSession::stateDump).
+    session_->runtime().setDrawing(options_.poses);
     if (session_->traceFailed()) {
         std::fprintf(stderr, "cannot write the trace file %s\n", options_.session.traceFile.c_str());
         return 1;
@@ -212,6 +214,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::v
             if (!value(o.session.traceFile)) return false;
         } else if (a == "--dump") {
             if (!value(o.dumpFile)) return false;
+        } else if (a == "--poses") {
+            o.poses = true;
         } else if (a == "--profile") {
             if (!value(o.profileFile)) return false;
         } else if (a == "--dump-at") {

@@ -27,13 +27,16 @@ struct SimOptions {
     // otherwise.
     bool seedGiven = false;
     bool fpsGiven = false;
+    // Every animated pose written every frame, as when a window draws (Runtime::drawing):
+    // without it the run leaves behind the poses that only drawing looks at.
+    bool poses = false;
     // Where to write the frame profile (per-frame times of the game logic by section, see
     // FrameProfile.h); empty: no profile. Its summary line goes to stdout at the end.
     std::string profileFile;
 };
 
 // The headless run's options on a command line (--seconds, --fps, --seed, --scene, --content,
-// --overlay, --prefs, --input, --trace, --dump, --dump-at, --profile). Others go to `rest` when it is given; false (after one
+// --overlay, --prefs, --input, --trace, --dump, --dump-at, --profile, --poses). Others go to `rest` when it is given; false (after one
 // line on stderr) on a bad one.
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::vector<std::string>* rest = nullptr);
 

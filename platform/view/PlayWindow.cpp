@@ -271,6 +271,8 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
         }
         if (recorder) recorder->capture(rt, hasScript ? &script : nullptr);
         if (profiler) profiler->mark();
+        // Frames skipped over are not drawn; the first one drawn brings the poses up to date.
+        rt.setDrawing(!skipping);
         rt.frame(dt);
         if (profiler) profiler->mark();
         if (!handedOver && o.afterFrame) o.afterFrame(rt);
@@ -292,6 +294,7 @@ PlayStatus runPlayWindow(const PlayOptions& o, int& exitCode) {
             if (o.quitAfter >= 0 && rt.time() >= o.quitAfter) break;
             continue;
         }
+        rt.setDrawing(true);
         if (const bool mute = AudioOutput::listenerWantsMute(rt); mute != audio.muted()) {
             audio.setMuted(mute);
             rt.trace().record("audio", {{"muted", mute}});
