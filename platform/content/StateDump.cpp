@@ -104,7 +104,8 @@ ordered_json objectJson(const SceneObject& o) {
 // as U+FFFD there (the save and the trace keep the bytes).
 std::string dumpObject(const SceneObject& o) { return objectJson(o).dump(2, ' ', false, ordered_json::error_handler_t::replace); }
 
-std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& prefs, int indent) {
+std::string dumpState(Runtime& rt, const std::vector<DumpPreference>& prefs, int indent) {
+    rt.bringSystemsUpToDate();
     ordered_json j;
     j["t"] = float(rt.time());
     j["frame"] = rt.frameCount();

@@ -15,8 +15,10 @@ struct DumpPreference {
     float floatValue = 0;
 };
 
-// indent < 0: one line (the JSON-lines form of --dump-at).
-std::string dumpState(const Runtime& rt, const std::vector<DumpPreference>& prefs, int indent = 2);
+// indent < 0: one line (the JSON-lines form of --dump-at). The systems bring what they keep
+// lazily up to date first (Runtime::bringSystemsUpToDate), so the dump shows, say, the rows of
+// a list where the interface puts them.
+std::string dumpState(Runtime& rt, const std::vector<DumpPreference>& prefs, int indent = 2);
 // One object and its subtree, in the dump's format (the inspector uses it too).
 std::string dumpObject(const SceneObject& o);
 

@@ -494,6 +494,10 @@ void Runtime::adoptSystem(std::unique_ptr<RuntimeSystem> s) {
     adopted_.push_back(std::move(s));
 }
 
+void Runtime::bringSystemsUpToDate() {
+    for (RuntimeSystem* s : systems_) s->bringUpToDate();
+}
+
 void Runtime::removeSystem(RuntimeSystem* s) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
     ++systemsVersion_;

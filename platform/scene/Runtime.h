@@ -56,6 +56,10 @@ public:
     virtual void animation(float /*dt*/) {}
     virtual void tweens(float /*dt*/) {}
     virtual void endOfFrame() {}
+    // Brings up to date what the system leaves stale at the end of a frame until something
+    // reads it (the interface's own state after a frame that drew nothing). Runtime::
+    // bringSystemsUpToDate calls it before the whole state is read from outside the frame.
+    virtual void bringUpToDate() {}
     // Called for each object just before it is freed (its components are still there).
     virtual void objectDestroyed(SceneObject& /*obj*/) {}
     // After a scene's objects have been created (navigation rebuilds its mesh here).
@@ -185,6 +189,8 @@ public:
 
     void addSystem(RuntimeSystem* s);
     void removeSystem(RuntimeSystem* s);
+    // Each system's bringUpToDate, in the systems' order: before the state dump.
+    void bringSystemsUpToDate();
     // Added and owned by this runtime: freed with it, after its objects (services made on
     // demand, platform/scene/RuntimeService.h).
     void adoptSystem(std::unique_ptr<RuntimeSystem> s);

@@ -38,6 +38,8 @@ bool ScrollView::measure(CanvasRect& content0, CanvasRect& viewRect, VerticalLay
     SceneObject* parent = c ? c->object().parent() : nullptr;
     SceneObject* view = viewportObject();
     if (!parent || !view) return false;
+    // Before the rows are arranged below: a stale interface settles all its lists first.
+    bringInterfaceUpToDate(runtime());
     // Rows added this frame count at once (only asked about when rowsStale is given).
     if (auto* rows = c->getComponent<VerticalLayout>(); rows && rows->enabled()) {
         if (rowsStale) {
@@ -116,6 +118,7 @@ bool ScrollView::rowOffset(const SceneObject& row, float& offset) const {
 bool ScrollView::rowOffset(const SceneObject& row, float& offset, float& height) const {
     RectTransform* c = content.get();
     if (!c || !row.isChildOf(&c->object())) return false;
+    bringInterfaceUpToDate(runtime());
     if (auto* rows = c->getComponent<VerticalLayout>(); rows && rows->enabled()) rows->arrange();
     UiPlacement cp, rp;
     if (!placeElement(c->object(), cp) || !placeElement(row, rp)) return false;

@@ -6,8 +6,8 @@
 // the image's fillAmount is the normalised value (its fill method and origin say how it grows).
 //
 // value() is always in range: a value written by content or by setValue is clamped (and
-// rounded for wholeNumbers) when read. The fill follows at the next layout (every frame's
-// end, or a paint) and at once after setValue.
+// rounded for wholeNumbers) when read. The fill follows at once after setValue, and otherwise
+// when the interface is next brought up to date (a paint, or a read after a frame's end).
 #include <string>
 #include <vector>
 

@@ -43,6 +43,10 @@ Vec2 uiScreenSize(Runtime& rt) {
     return ui ? ui->screenSize() : kDefaultScreenSize;
 }
 
+void bringInterfaceUpToDate(Runtime& rt) {
+    if (UiSystem* ui = rt.system<UiSystem>(); ui && ui->stale()) ui->bringUpToDate();
+}
+
 UiPlacement canvasPlacement(Canvas& canvas, Vec2 screen) {
     UiPlacement p;
     p.canvas = &canvas;
@@ -88,6 +92,8 @@ bool placeUnder(const SceneObject& obj, Canvas& root, Vec2 screen, UiPlacement& 
 }  // namespace
 
 bool placeElement(const SceneObject& obj, Vec2 screen, UiPlacement& out) {
+    // A placement reads what the refresh writes (rows, scroll positions, fills).
+    bringInterfaceUpToDate(obj.runtime());
     Canvas* root = rootCanvasOf(obj);
     return root && placeUnder(obj, *root, screen, out);
 }
@@ -106,6 +112,7 @@ CanvasRect childLayoutRect(const CanvasRect& parent, const SceneObject& child) {
 }  // namespace
 
 bool layoutRectOf(const SceneObject& obj, Vec2 screen, CanvasRect& out) {
+    bringInterfaceUpToDate(obj.runtime());
     Canvas* root = rootCanvasOf(obj);
     if (!root) return false;
     // The chain from the canvas's object down to obj; a deeper one takes the full placement.

@@ -44,12 +44,16 @@ Canvas* rootCanvasOf(const SceneObject& obj);
 Canvas* rootCanvasOf(const SceneObject& obj, bool& destroyPendingBelow);
 // The screen size of rt's UiSystem, or kDefaultScreenSize.
 Vec2 uiScreenSize(Runtime& rt);
+// Brings rt's interface up to date when a frame has ended since it last was
+// (UiSystem::bringUpToDate): for whatever reads what its refresh writes.
+void bringInterfaceUpToDate(Runtime& rt);
 
 // The root canvas's own placement.
 UiPlacement canvasPlacement(Canvas& canvas, Vec2 screenPixels);
 // A child's placement from its parent's.
 UiPlacement childPlacement(const UiPlacement& parent, const SceneObject& child);
-// Walks up to the root canvas: O(depth). False if obj is not under an active canvas.
+// Walks up to the root canvas: O(depth). False if obj is not under an active canvas. These
+// lookups bring a stale interface up to date first (UiSystem::bringUpToDate).
 bool placeElement(const SceneObject& obj, Vec2 screenPixels, UiPlacement& out);
 bool placeElement(const SceneObject& obj, UiPlacement& out);
 bool canvasRectOf(const SceneObject& obj, CanvasRect& out);

@@ -90,14 +90,19 @@ Component* UiSystem::dragClaimerAbove(const Component& handler) const {
     return nullptr;
 }
 
-SceneObject* UiSystem::elementAt(Vec2 screenPoint) {
+void UiSystem::runPass() {
+    bringUpToDate();
     pass_.run(rt_, screen_);
+}
+
+SceneObject* UiSystem::elementAt(Vec2 screenPoint) {
+    runPass();
     int n = pass_.hitTest(screenPoint, screen_);
     return n < 0 ? nullptr : pass_.nodes()[size_t(n)].object;
 }
 
 Component* UiSystem::handlerAt(Vec2 screenPoint) {
-    pass_.run(rt_, screen_);
+    runPass();
     int n = pass_.hitTest(screenPoint, screen_);
     return n < 0 ? nullptr : handlerFrom(n);
 }
@@ -110,7 +115,7 @@ void UiSystem::press(const PointerEvent& e) {
         if (PointerHandler* h = handlerOf(c)) h->onPointerCancel(e);
     }
     // Handlers of earlier events may have changed the interface: lay out again.
-    pass_.run(rt_, screen_);
+    runPass();
     laidOutFrame_ = ~uint64_t(0);
     int n = pass_.hitTest(e.position, screen_);
     if (n < 0) return;
@@ -173,7 +178,7 @@ void UiSystem::release(const PointerEvent& e) {
 // --- drawing ----------------------------------------------------------------------------------
 
 const UiLayoutPass& UiSystem::layout() {
-    pass_.run(rt_, screen_);
+    runPass();
     laidOutFrame_ = rt_.frameCount();
     return pass_;
 }
@@ -220,9 +225,21 @@ size_t componentIndex(const Component& c) {
 }
 }  // namespace
 
-void UiSystem::refreshElements() {
+void UiSystem::bringUpToDate() {
+    if (!stale_) return;
+    // Cleared first: a lookup during a refresh (a scroll view measuring its viewport) finds
+    // the interface up to date and starts no other. A list whose rows are lists reads their
+    // heights before they take their own rows' new ones, so the refresh goes on until one
+    // finds every list and scroll view where it would put them; the fills and tints it sets
+    // never depend on the rows.
+    stale_ = false;
+    for (int i = 0; i < kMostRefreshes && refreshElements(); ++i) {
+    }
+}
+
+bool UiSystem::refreshElements() {
     // Nothing is under a canvas: a pass would reach nothing.
-    if (Canvas::activeCanvases(rt_).empty()) return;
+    if (Canvas::activeCanvases(rt_).empty()) return false;
     // An element whose every write would leave what it holds is skipped before anything is
     // asked about where it sits: on a frame where nothing in the interface moved, the refresh
     // only reads each element's own few values. Skipping it is exact, since the write would
@@ -252,6 +269,7 @@ void UiSystem::refreshElements() {
         auto* button = static_cast<Button*>(c);
         if (!button->tintCurrent() && reachedByPass(*c, UiRole::Button)) button->updateTint();
     }
+    return !arrangedAll;
 }
 
 void UiSystem::findRoots() {
@@ -301,8 +319,8 @@ void UiSystem::arrangeInPassOrder(size_t layouts) {
 
 void UiSystem::endOfFrame() {
     // A renderer that painted this frame already laid everything out; a frame that drew
-    // nothing only brings the interface's own state up to date.
-    if (laidOutFrame_ != rt_.frameCount()) refreshElements();
+    // nothing owes a refresh, run when something reads the interface.
+    if (laidOutFrame_ != rt_.frameCount()) stale_ = true;
     // The runtime clears the events right after the systems' end of frame.
     dispatched_ = 0;
 }

@@ -1,7 +1,15 @@
 #pragma once
-// The interface's part in the frame: pointer dispatch, a layout pass at the end of every frame
-// (so slider fills, scroll positions and button tints are current in headless runs too), and
-// the drawing walk a renderer calls.
+// The interface's part in the frame: pointer dispatch, the interface's own state kept up to
+// date for whatever reads it, and the drawing walk a renderer calls.
+//
+// A frame that drew nothing leaves the interface stale: its end only marks it so. Whatever
+// reads what a layout pass would bring up to date (rows of vertical layouts, slider fills,
+// scroll positions, button tints) brings it up to date first: layout(), the draw list, hit
+// tests and presses, placement lookups (placeElement, canvasRectOf, layoutRectOf), a scroll
+// view's measures and the state dump (Runtime::bringSystemsUpToDate). Lists nested in lists
+// settle there at once (the outer list takes its rows' new heights too). A field read straight
+// off a RectTransform or an Image between frames sees the last refresh: call bringUpToDate()
+// first. A drawn frame lays everything out as it draws.
 //
 // Pointer events (InputState::pointerEvents, screen pixels with the origin bottom-left) are
 // dispatched in the navigation step, after the frame's per-frame calls; a window that wants
@@ -71,12 +79,16 @@ public:
     // Lays out and draws through the painter.
     void paint(UiPainter& painter);
 
-    // What the end of a frame that drew nothing does instead of a layout pass: only what a
-    // pass does to the interface's own state (vertical layouts arrange their rows, sliders
-    // set their fills, scroll views their content, buttons their tints), for the elements a
-    // pass would visit, found through the runtime's index of active components. Placements
-    // are worked out when something asks (layout(), elementAt, a press).
-    void refreshElements();
+    // When a frame has ended without a layout pass since the interface was last brought up
+    // to date: refreshes it until its lists stand still (nothing otherwise).
+    void bringUpToDate() override;
+    bool stale() const { return stale_; }
+    // One refresh: only what a layout pass does to the interface's own state (vertical
+    // layouts arrange their rows, sliders set their fills, scroll views their content,
+    // buttons their tints), for the elements a pass would visit, found through the runtime's
+    // index of active components; placements are worked out when something asks. Whether a
+    // layout or scroll view had something to move (a further refresh could move more).
+    bool refreshElements();
 
     // RuntimeSystem
     FrameProfiler::Section profileSection() const override { return FrameProfiler::Interface; }
@@ -103,6 +115,8 @@ private:
     void arrangeInPassOrder(size_t layouts);
     Component* handlerFrom(int node) const;
     Component* dragClaimerAbove(const Component& handler) const;
+    // Brings the interface up to date and lays it out into pass_.
+    void runPass();
     void press(const PointerEvent& e);
     void drag(const PointerEvent& e);
     void release(const PointerEvent& e);
@@ -120,6 +134,11 @@ private:
     std::vector<Capture> captures_;
     size_t dispatched_ = 0;
     uint64_t laidOutFrame_ = ~uint64_t(0);
+    // A frame has ended without a layout pass since the interface was last brought up to date.
+    bool stale_ = false;
+    // Refreshes in one bringUpToDate at most: lists nested deeper than this settle over
+    // further reads.
+    static constexpr int kMostRefreshes = 16;
 };
 
 }  // namespace sf

@@ -1,11 +1,16 @@
-// A headless frame draws nothing, so its end only brings the interface's own state up to date
-// (rows arranged, slider fills, scroll positions, button tints) instead of laying out every
-// element. That state must come out exactly as a full layout pass leaves it: the same
-// interface is built twice, changed the same way, and one copy ends a frame while the other
-// is laid out.
+// A headless frame draws nothing, so its end only marks the interface stale; the first read
+// after it brings the interface's own state up to date (rows arranged, slider fills, scroll
+// positions, button tints) instead of laying out every element. That state must come out
+// exactly as layout passes leave it once nothing moves any more: the same interface is built
+// twice, changed the same way, and one copy ends a frame and is read while the other is only
+// laid out.
 #include "tests/platform/ui/UiTestSupport.h"
 
+#include <functional>
+#include <string>
 #include <vector>
+
+#include "platform/content/StateDump.h"
 
 namespace sf::test {
 namespace {
@@ -110,29 +115,43 @@ std::vector<float> state(const Copy& c) {
     return out;
 }
 
+// Lays a copy out until a pass moves nothing (a list of lists takes two).
+void settle(Copy& c) {
+    for (int i = 0; i < 8; ++i) {
+        const std::vector<float> before = state(c);
+        c.ui.layout();
+        if (state(c) == before) return;
+    }
+    ADD_FAILURE() << "the passes never settled";
+}
+
 TEST(FrameRefresh, AHeadlessFrameLeavesTheInterfaceAsALayoutPassDoes) {
     Copy framed, laidOut;
-    for (Copy* c : {&framed, &laidOut}) {
+    for (Copy* c : {&framed, &laidOut})
         for (Slider* s : {c->bar, c->hiddenBar, c->offCanvasBar, c->disabledBar}) s->setValue(1);
-        c->rt.frame(1.0f / 60);
-    }
+    framed.rt.frame(1.0f / 60);
+    framed.ui.bringUpToDate();
+    settle(laidOut);
     ASSERT_EQ(state(framed), state(laidOut));
 
     framed.change();
     laidOut.change();
     const std::vector<float> before = state(framed);
     framed.rt.frame(1.0f / 60);
-    laidOut.ui.layout();
+    EXPECT_EQ(state(framed), before) << "the frame's end writes nothing";
+    framed.ui.bringUpToDate();
+    settle(laidOut);
     EXPECT_EQ(state(framed), state(laidOut));
-    // And the frame did bring things up to date: the visible bar's fill moved to a quarter, the
-    // lists took their new rows, while the bars a pass does not reach kept their fills.
+    // And the refresh did bring things up to date: the visible bar's fill moved to a quarter,
+    // the lists took their new rows, while the bars a pass does not reach kept their fills.
     EXPECT_NE(state(framed), before);
     EXPECT_FLOAT_EQ(framed.bar->fillRect->anchorMax.x, 0.25f);
     for (Slider* s : {framed.hiddenBar, framed.offCanvasBar, framed.disabledBar})
         EXPECT_FLOAT_EQ(s->fillRect->anchorMax.x, 1) << s->object().name();
-    // The outer list is arranged before its groups, so it still reads the first group's
-    // height from before its new line: 50 + 100 + 150 + 30.
-    EXPECT_FLOAT_EQ(framed.rows->getComponent<RectTransform>()->sizeDelta.y, 330);
+    // The outer list is arranged before its groups, so one refresh would still read the first
+    // group's height from before its new line (50 + 100 + 150 + 30); the refresh settles the
+    // lists: 120 + 100 + 150 + 30.
+    EXPECT_FLOAT_EQ(framed.rows->getComponent<RectTransform>()->sizeDelta.y, 400);
     EXPECT_FLOAT_EQ(framed.rows->children()[0]->getComponent<RectTransform>()->sizeDelta.y, 120);
 }
 
@@ -157,24 +176,85 @@ TEST(FrameRefresh, EachChangeAloneIsBroughtUpToDate) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Copy framed, laidOut;
-        // Two frames settle the nested lists (the outer one reads its groups' heights from
-        // the frame before).
-        for (Copy* c : {&framed, &laidOut}) {
-            c->bar->setValue(1);
-            c->rt.frame(1.0f / 60);
-            c->rt.frame(1.0f / 60);
-        }
+        for (Copy* c : {&framed, &laidOut}) c->bar->setValue(1);
+        framed.rt.frame(1.0f / 60);
+        framed.ui.bringUpToDate();
+        settle(laidOut);
         const std::vector<float> settled = state(framed);
         framed.rt.frame(1.0f / 60);
+        framed.ui.bringUpToDate();
         ASSERT_EQ(state(framed), settled);
         ASSERT_EQ(state(laidOut), settled);
         k.change(framed);
         k.change(laidOut);
         const std::vector<float> changed = state(framed);
         framed.rt.frame(1.0f / 60);
-        laidOut.ui.layout();
+        framed.ui.bringUpToDate();
+        settle(laidOut);
         EXPECT_EQ(state(framed), state(laidOut));
         EXPECT_NE(state(laidOut), changed) << "a pass had something to bring up to date";
+    }
+}
+
+// A read after changes and frames that drew nothing sees the interface as a refresh at the end
+// of each frame would have left it: one copy is brought up to date after every frame, the
+// other is only read, through each kind of reader. (An element that a change took out of the
+// pass's reach keeps what it showed when the interface was last brought up to date, in both.)
+TEST(FrameRefresh, AReadAfterHeadlessFramesSeesTheInterfaceBroughtUpToDate) {
+    auto text = [](bool ok, const CanvasRect& r) {
+        return ok ? std::to_string(r.min.x) + " " + std::to_string(r.min.y) + " " + std::to_string(r.max.x) + " " +
+                        std::to_string(r.max.y)
+                  : std::string("none");
+    };
+    struct Reader {
+        const char* name;
+        std::function<std::string(Copy&)> read;
+    };
+    // Each reads where the rows stand: the one added last, or the list's height.
+    const Reader readers[] = {
+        {"canvasRectOf",
+         [&](Copy& c) {
+             CanvasRect r;
+             bool ok = canvasRectOf(*c.rows->children().back(), r);
+             return text(ok, r);
+         }},
+        {"layoutRectOf",
+         [&](Copy& c) {
+             CanvasRect r;
+             bool ok = layoutRectOf(*c.rows->children().back(), uiScreenSize(c.rt), r);
+             return text(ok, r);
+         }},
+        {"scroll view", [](Copy& c) { return std::to_string(c.rows->getComponentInParent<ScrollView>()->scrollableHeight()); }},
+        {"layout pass",
+         [&](Copy& c) {
+             for (const UiNode& n : c.ui.layout().nodes())
+                 if (n.object == c.rows->children().back()) return text(true, n.place.drawnRect);
+             return std::string("not reached");
+         }},
+        {"state dump", [](Copy& c) { return dumpState(c.rt, {}); }},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        Copy eager, lazy;
+        for (Copy* c : {&eager, &lazy}) {
+            c->bar->setValue(1);
+            c->rt.frame(1.0f / 60);
+            c->ui.bringUpToDate();
+            c->change();
+            for (int i = 0; i < 2; ++i) {
+                c->rt.frame(1.0f / 60);
+                if (c == &eager) c->ui.bringUpToDate();
+            }
+        }
+        ASSERT_TRUE(lazy.ui.stale());
+        const std::vector<float> before = state(lazy);
+        const std::string seen = reader.read(lazy);
+        EXPECT_FALSE(lazy.ui.stale());
+        EXPECT_EQ(seen, reader.read(eager));
+        EXPECT_EQ(state(lazy), state(eager));
+        EXPECT_NE(state(lazy), before) << "the read brought the interface up to date";
+        // Settled, not one refresh behind: 120 + 100 + 150 + 30.
+        EXPECT_FLOAT_EQ(lazy.rows->getComponent<RectTransform>()->sizeDelta.y, 400);
     }
 }
 

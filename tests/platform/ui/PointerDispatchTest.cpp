@@ -101,7 +101,7 @@ TEST_F(PointerDispatch, AClickIsAPressAndAReleaseOnTheSameButton) {
 
     pointer(PointerPhase::Down, {-200, 0});
     EXPECT_TRUE(a->pressed());
-    rt.frame(1.0f / 60);  // the end-of-frame layout applies the tint
+    rt.frame(1.0f / 60);  // the press applied the tint
     EXPECT_EQ(aImage->tint(), a->pressedColor);
     pointer(PointerPhase::Drag, {200, 0});
     EXPECT_FALSE(a->pressed()) << "not pressed while the pointer is off it";
@@ -120,6 +120,8 @@ TEST_F(PointerDispatch, AClickIsAPressAndAReleaseOnTheSameButton) {
 
     a->interactable = false;
     rt.frame(1.0f / 60);
+    EXPECT_EQ(aImage->tint(), a->normalColor) << "a frame that draws nothing leaves the tint to a read";
+    ui->bringUpToDate();
     EXPECT_EQ(aImage->tint(), a->disabledColor);
 }
 
