@@ -180,6 +180,7 @@ struct Crowd::Impl {
     std::unique_ptr<Agent[]> agents;       // one per slot, never moved (Detour parts are not copyable)
     std::vector<std::uint32_t> freeSlots;  // stack, lowest index on top
     std::vector<dtPolyRef> pathScratch;
+    std::vector<dtPolyRef> corridorScratch;  // a corridor's path while it is set anew
     std::vector<std::uint32_t> liveSlots;  // the step's live agents, kept buffer
     std::vector<float> rangeSq;            // squared query range of each of liveSlots
     int count = 0;
@@ -235,11 +236,24 @@ struct Crowd::Impl {
     }
 
     // Brings the corridor's position up to the agent's: a straight move inside the first
-    // polygon, so it lands exactly there.
+    // polygon, so it lands exactly there. The corridor's own move would find the agent's spot
+    // inside its first polygon, keep the path as it is and take the height of that level
+    // polygon: the corridor is set to just that instead. (Its height from the polygon's
+    // triangles is the level height plus zeros, which for a height of -0 can come out +0:
+    // that one case still makes the move.)
     void catchUp(Agent& a) {
         if (!a.corridorBehind) return;
-        a.corridor.movePosition(a.pos, query.get(), &filter);
-        dtVcopy(a.pos, a.corridor.getPos());
+        const int n = a.corridor.getPathCount();
+        if ((a.flatY == 0 && std::signbit(a.flatY)) || n >= kMaxPath) {
+            a.corridor.movePosition(a.pos, query.get(), &filter);
+            dtVcopy(a.pos, a.corridor.getPos());
+        } else {
+            std::copy(a.corridor.getPath(), a.corridor.getPath() + n, corridorScratch.data());
+            float target[3];
+            dtVcopy(target, a.corridor.getTarget());
+            a.corridor.reset(corridorScratch[0], a.pos);
+            a.corridor.setCorridor(target, corridorScratch.data(), n);
+        }
         a.corridorBehind = false;
     }
 
@@ -722,6 +736,7 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     m.freeSlots.reserve(static_cast<size_t>(m.capacity));
     for (int i = m.capacity - 1; i >= 0; --i) m.freeSlots.push_back(static_cast<std::uint32_t>(i));
     m.pathScratch.resize(kMaxPath);
+    m.corridorScratch.resize(kMaxPath);
     m.liveSlots.reserve(static_cast<size_t>(m.capacity));
     m.rangeSq.resize(static_cast<size_t>(m.capacity));
     m.filter.setIncludeFlags(kWalkFlag);
