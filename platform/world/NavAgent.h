@@ -48,6 +48,9 @@ private:
     NavSystem* system_ = nullptr;  // set while active
     nav::AgentId id_{};
     nav::AgentParams applied_{};
+    // The fields (speed .. height) as they were when applied_ was last found to match them.
+    bool fieldsApplied_ = false;
+    float appliedFields_[6] = {};
     Vec3 written_{};               // object position the system wrote last
     Quat writtenRotation_{};       // object rotation the system wrote last (with updateRotation)
     bool rotationWritten_ = false;

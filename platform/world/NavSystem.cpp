@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/world/NavAgent.h"
 #include "platform/world/NavShape.h"
@@ -58,6 +59,7 @@ void NavSystem::sceneLoaded(int) { rebuild(); }
 bool NavSystem::join(NavAgent& a) {
     SceneObject& o = a.object();
     a.applied_ = a.params();
+    a.fieldsApplied_ = false;
     a.id_ = crowd_.addAgent(o.position(), a.applied_, o.eulerAngles().y);
     if (!a.id_) return false;
     if (a.hasDestination_) crowd_.setDestination(a.id_, a.destination_);
@@ -87,17 +89,27 @@ void NavSystem::navigation(float dt) {
     for (const Ref<NavAgent>& r : agents_) {
         NavAgent* a = r.get();
         if (!a || (!a->id_ && !join(*a))) continue;
-        nav::AgentParams p = a->params();
-        const nav::AgentParams& q = a->applied_;
-        if (p.radius != q.radius || p.height != q.height || p.maxSpeed != q.maxSpeed ||
-            p.maxAcceleration != q.maxAcceleration || p.stoppingDistance != q.stoppingDistance ||
-            p.angularSpeed != q.angularSpeed) {
-            if (crowd_.setParams(a->id_, p)) a->applied_ = p;
+        // Parameters whose fields are as they were when the crowd last had them need no check.
+        const float fields[6] = {a->speed, a->acceleration, a->angularSpeed, a->stoppingDistance, a->radius, a->height};
+        if (!a->fieldsApplied_ || std::memcmp(fields, a->appliedFields_, sizeof fields) != 0) {
+            nav::AgentParams p = a->params();
+            const nav::AgentParams& q = a->applied_;
+            bool applied = true;
+            if (p.radius != q.radius || p.height != q.height || p.maxSpeed != q.maxSpeed ||
+                p.maxAcceleration != q.maxAcceleration || p.stoppingDistance != q.stoppingDistance ||
+                p.angularSpeed != q.angularSpeed) {
+                applied = crowd_.setParams(a->id_, p);
+                if (applied) a->applied_ = p;
+            }
+            a->fieldsApplied_ = applied;
+            if (applied) std::memcpy(a->appliedFields_, fields, sizeof fields);
         }
-        Vec3 at = a->object().position();
+        SceneObject& o = a->object();
+        const bool top = o.parent() == nullptr;
+        Vec3 at = top ? o.localPosition() : o.position();
         if (distance(at, a->written_) > kPlacedThreshold) crowd_.warp(a->id_, at);
         if (a->updateRotation && a->rotationWritten_ && !a->facingHeld_) {
-            Quat now = a->object().rotation();
+            Quat now = top ? o.localRotation() : o.rotation();
             if (std::abs(dot(now, a->writtenRotation_)) < kTurnedThreshold) {
                 crowd_.setFacing(a->id_, a->object().eulerAngles().y);
                 a->facingHeld_ = true;
@@ -123,7 +135,7 @@ void NavSystem::navigation(float dt) {
                 }
                 o.setRotation(a->facing_);
             }
-            a->writtenRotation_ = o.rotation();
+            a->writtenRotation_ = o.parent() ? o.rotation() : o.localRotation();
             a->rotationWritten_ = true;
         } else {
             a->rotationWritten_ = false;

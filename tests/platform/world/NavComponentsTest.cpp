@@ -1,7 +1,9 @@
 // NavAgent / NavSurface / NavObstacle driven through a Runtime and its NavSystem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/scene/Runtime.h"
 #include "platform/world/NavAgent.h"
@@ -135,6 +137,47 @@ TEST_F(NavFixture, HandPlacedPositionAndWarpAreHonoured) {
 
     ASSERT_GE(walk(a, {4, 0, -4}, [](Vec3) {}), 0);
     EXPECT_LT(distance(a->object().position(), {4, 0, -4}), 0.3f);
+}
+
+// The agent's fields are read every step: a change reaches the crowd, an invalid value is
+// refused and the last valid one stays.
+TEST_F(NavFixture, FieldChangesReachTheCrowdAndInvalidOnesAreRefused) {
+    NavAgent* a = agent({-8, 0, -8});
+    auto topSpeed = [&](int frames) {
+        float top = 0;
+        for (int i = 0; i < frames; ++i) {
+            a->SetDestination({8, 0, 8});
+            rt.frame(kDt);
+            if (i >= frames - 20) top = std::max(top, a->velocity().length());
+        }
+        return top;
+    };
+    for (auto [speed, expected] : {std::pair{1.f, 1.f}, {-1.f, 1.f}, {2.f, 2.f}}) {
+        SCOPED_TRACE(speed);
+        a->speed = speed;
+        EXPECT_NEAR(topSpeed(60), expected, 0.05f);
+    }
+    EXPECT_FALSE(a->arrived());
+}
+
+// Under a moved and turned parent the agent still walks in world space, and is not taken for
+// one placed by hand.
+TEST_F(NavFixture, AgentUnderATurnedParentWalksInWorldSpace) {
+    SceneObject* group = rt.createObject("Group");
+    group->setPosition({1, 0, -2});
+    group->setEulerAngles({0, 90, 0});
+    NavAgent* a = agent({-4, 0, -4});
+    a->object().setParent(group, true);
+    int warps = 0;
+    Vec3 last = a->object().position();
+    ASSERT_GE(walk(a, {4, 0, 4},
+                   [&](Vec3 p) {
+                       warps += distance(p, last) > 0.2f;  // a step of 1/60 s is about 6 cm
+                       last = p;
+                   }),
+              0);
+    EXPECT_EQ(warps, 0);
+    EXPECT_LT(distance(a->object().position(), {4, 0, 4}), 0.3f);
 }
 
 // A customer arriving at its slot is turned to face the desk while it still covers the last few
