@@ -31,12 +31,15 @@ struct BatchKey {
     TextureId texture = 0;
     bool castsShadow = true;   // drawn into the shadow map (opaque batches only)
     std::uint8_t detail = 0;   // the primitive's level of detail (PrimitiveMesh.h), 0 finest
+    bool highlight = true;     // false: the lit shader's highlight cannot show (HighlightBound.h)
     constexpr bool operator==(const BatchKey&) const = default;
     // Sort order of the batches: opaque before transparent, then shadow casters before the
-    // rest, then primitive, then detail, then texture.
+    // rest, then primitive, then detail, then those with the highlight before those without,
+    // then texture.
     constexpr std::uint64_t code() const {
         return (std::uint64_t(transparent) << 48) | (std::uint64_t(!castsShadow) << 44) |
-               (std::uint64_t(primitive) << 40) | (std::uint64_t(detail) << 32) | texture;
+               (std::uint64_t(primitive) << 40) | (std::uint64_t(detail & 15) << 36) |
+               (std::uint64_t(!highlight) << 35) | texture;
     }
 };
 
@@ -46,9 +49,9 @@ float instanceExtent(const MeshInstance& instance);
 // The batch a mesh draw goes to: alpha below 0.999 is transparent, and transparent meshes
 // never cast shadows whatever the caller asks.
 constexpr BatchKey meshBatchKey(Primitive primitive, float alpha, TextureId texture, bool castShadows,
-                                std::uint8_t detail = 0) {
+                                std::uint8_t detail = 0, bool highlight = true) {
     const bool transparent = alpha < 0.999f;
-    return {transparent, primitive, texture, castShadows && !transparent, detail};
+    return {transparent, primitive, texture, castShadows && !transparent, detail, highlight};
 }
 
 struct Batch {
@@ -78,6 +81,15 @@ public:
     void cullToView(const Mat4& viewProj);
     std::span<const Batch> viewBatches() const { return viewBatches_; }
     std::span<const MeshInstance> viewInstances() const { return viewPacked_; }
+    // The shadow pass's share, after finalize(): the opaque shadow casters of batches(), in
+    // that order, with only their instances whose bounds reach into the part x0..x1, y0..y1
+    // (GL clip units) of the clip space of `lightViewProj` that the pass draws, packed in
+    // shadowInstances(); batches left with none are dropped. A caster wholly outside would
+    // only be transformed and cut away by the scissor. The pass ignores textures and the
+    // highlight, so neighbouring batches of one primitive and detail become one.
+    void cullToShadow(const Mat4& lightViewProj, float x0, float y0, float x1, float y1);
+    std::span<const Batch> shadowBatches() const { return shadowBatches_; }
+    std::span<const MeshInstance> shadowInstances() const { return shadowPacked_; }
     std::span<const MeshInstance> instances() const { return packed_; }
     std::size_t instanceCount() const { return total_; }
 
@@ -96,8 +108,15 @@ private:
     std::vector<float> batchExtent_;  // per batch: its largest instance's extent
     std::vector<std::pair<float, std::uint32_t>> sizeOrder_;  // scratch: (extent, item)
     std::vector<MeshInstance> packed_;
+    // Appends the instances of batch `index` whose bounds are inside all six planes (unit
+    // normals pointing in) to `packed`, and a batch for them to `out` unless there are none.
+    void packInside(const float (&planes)[6][4], std::uint32_t index, std::vector<Batch>& out,
+                    std::vector<MeshInstance>& packed) const;
+
     std::vector<Batch> viewBatches_;
     std::vector<MeshInstance> viewPacked_;
+    std::vector<Batch> shadowBatches_;
+    std::vector<MeshInstance> shadowPacked_;
     std::size_t total_ = 0;
 };
 

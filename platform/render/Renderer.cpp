@@ -10,6 +10,7 @@
 #include "platform/render/ClipRect.h"
 #include "platform/render/Font.h"
 #include "platform/render/GlyphAtlas.h"
+#include "platform/render/HighlightBound.h"
 #include "platform/render/Image.h"
 #include "platform/render/MeshBatcher.h"
 #include "platform/render/PrimitiveMesh.h"
@@ -76,6 +77,12 @@ GLuint buildProgram(const char* vs, const char* fs, std::string& error, const st
 Vec3 linear(Color c) {
     auto ch = [](float v) { return v > 0.f ? std::pow(v, 2.2f) : 0.f; };
     return {ch(c.r), ch(c.g), ch(c.b)};
+}
+
+// Towards the light, unit.
+Vec3 toLightOf(const DirectionalLight& light) {
+    const Vec3 toLight = -light.direction.normalized();
+    return toLight.lengthSquared() < 0.5f ? Vec3{0, 1, 0} : toLight;
 }
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(clamp01(v) * 255.f)); }
@@ -161,8 +168,9 @@ struct Renderer::Impl {
     bool ready = false;
 
     // Programs and their uniforms. The mesh program has a variant per (textured, shadowed,
-    // faceted): index kMeshTextured | kMeshShadowed | kMeshFaceted.
-    static constexpr int kMeshTextured = 1, kMeshShadowed = 2, kMeshFaceted = 4, kMeshVariants = 8;
+    // faceted, matte): index kMeshTextured | kMeshShadowed | kMeshFaceted | kMeshMatte, where
+    // only faceted variants come matte.
+    static constexpr int kMeshTextured = 1, kMeshShadowed = 2, kMeshFaceted = 4, kMeshMatte = 8, kMeshVariants = 16;
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, texture = -1, shadowMap = -1,
@@ -194,6 +202,9 @@ struct Renderer::Impl {
     bool msaaBroken = false;
     int shadowSize = 0;
     AntiAliasing aa = AntiAliasing::Off;  // resolved from the config at start-up
+    // A software rasteriser pays every instruction of the fragment stage per pixel, so there
+    // instances on which the highlight cannot show are drawn without it (HighlightBound).
+    bool software = false;
     // The edge filter's off-screen 3D views, each a colour texture it reads and a depth
     // buffer: two, since one frame's view is filtered while the next one is drawn.
     struct EdgeTarget {
@@ -251,6 +262,7 @@ struct Renderer::Impl {
     // which choose the level of detail of round meshes.
     Mat4 frameViewProj;
     float pixelsPerUnit = 0;
+    HighlightBound highlight;  // the frame's eye and light
     std::vector<ParticleInstance> particles;
     std::vector<ParticleBatch> particleBatches;
     std::vector<UiVertex> uiVertices;
@@ -315,10 +327,12 @@ bool Renderer::Impl::build() {
     if (!bold.load(boldPath)) std::fprintf(stderr, "render: cannot load %s, using the regular face\n", boldPath.c_str());
 
     for (int v = 0; v < kMeshVariants; ++v) {
+        if ((v & kMeshMatte) && !(v & kMeshFaceted)) continue;
         std::string defines;
         if (v & kMeshTextured) defines += "#define TEXTURED 1\n";
         if (v & kMeshShadowed) defines += "#define SHADOWS 1\n";
         if (v & kMeshFaceted) defines += "#define FACETED 1\n";
+        if (v & kMeshMatte) defines += "#define MATTE 1\n";
         MeshProgram& mp = meshPrograms[v];
         if (!(mp.id = buildProgram(kMeshVertex, kMeshFragment, error, defines))) return false;
         // Uniforms a variant leaves out read as -1, which glUniform* ignores.
@@ -375,14 +389,15 @@ bool Renderer::Impl::build() {
     msaaBroken = false;
     edgeBroken = false;
     aa = config.antiAliasing;
+    {
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string renderer = name ? name : "";
+        software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                   renderer.find("SwiftShader") != std::string::npos;
+    }
     if (aa == AntiAliasing::Auto) {
         // A software rasteriser pays for every sample of every pixel; a GPU resolves them
         // for next to nothing.
-        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        const std::string renderer = name ? name : "";
-        const bool software = renderer.find("llvmpipe") != std::string::npos ||
-                              renderer.find("softpipe") != std::string::npos ||
-                              renderer.find("SwiftShader") != std::string::npos;
         aa = software ? AntiAliasing::EdgeFilter : AntiAliasing::Multisample;
     }
     if (aa == AntiAliasing::Multisample && samples <= 1) aa = AntiAliasing::Off;
@@ -792,9 +807,7 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj, const TexelRect& regi
     glPolygonOffset(1.5f, 2.f);
     glUseProgram(depthProgram);
     glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
-    for (const Batch& b : batcher.batches()) {
-        if (b.key.transparent) break;  // sorted: opaque first
-        if (!b.key.castsShadow) continue;
+    for (const Batch& b : batcher.shadowBatches()) {
         // A shadow texel spans about two of the view's pixels, so a round outline there
         // needs about half the segments it has on screen: one level coarser.
         BatchKey coarser = b.key;
@@ -813,8 +826,7 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj, const TexelRect& regi
 }
 
 void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, float normalOffset, bool shadows) {
-    Vec3 toLight = -light.direction.normalized();
-    if (toLight.lengthSquared() < 0.5f) toLight = {0, 1, 0};
+    const Vec3 toLight = toLightOf(light);
     const Vec3 lc = linear(light.color) * light.intensity;
     // mix(ground, sky, n.y * 0.5 + 0.5) = base + slope * n.y
     const Vec3 sky = linear(light.skyAmbient), ground = linear(light.groundAmbient);
@@ -864,8 +876,9 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
             glDepthMask(GL_FALSE);
         }
         const bool textured = b.key.texture && textures.count(b.key.texture);
-        use((textured ? kMeshTextured : 0) | (shadows ? kMeshShadowed : 0) |
-            (primitiveIsFaceted(b.key.primitive) ? kMeshFaceted : 0));
+        const bool faceted = primitiveIsFaceted(b.key.primitive);
+        use((textured ? kMeshTextured : 0) | (shadows ? kMeshShadowed : 0) | (faceted ? kMeshFaceted : 0) |
+            (faceted && !b.key.highlight ? kMeshMatte : 0));
         if (textured && b.key.texture != boundTexture) {
             boundTexture = b.key.texture;
             glBindTexture(GL_TEXTURE_2D, boundTexture);
@@ -1077,6 +1090,14 @@ void Renderer::begin(const Camera& camera, Color clearColor, const DirectionalLi
     } else {
         d.pixelsPerUnit = 0;
     }
+    {
+        // The light as the mesh pass hands it to the shader.
+        const Vec3 sky = linear(light.skyAmbient), ground = linear(light.groundAmbient);
+        d.highlight = HighlightBound(camera.eyePosition(), toLightOf(light), linear(light.color) * light.intensity,
+                                     (sky + ground) * 0.5f, (sky - ground) * 0.5f,
+                                     light.shadows ? light.shadowStrength : 0.f);
+        if (d.pixelsPerUnit > 0) d.highlight.setView(d.frameViewProj);
+    }
     d.batcher.clear();
     d.particles.clear();
     d.particleBatches.clear();
@@ -1124,7 +1145,9 @@ void Renderer::drawMesh(Primitive primitive, const Mat4& model, Color color, Tex
                         vp.at(3, 3);
         if (w > 1e-4f) detail = static_cast<std::uint8_t>(roundDetailFor(0.5f * scale * d.pixelsPerUnit / w));
     }
-    d.batcher.add(meshBatchKey(primitive, color.a, texture, castShadows, detail), inst);
+    // A texture can darken any channel to black.
+    const bool highlight = !d.software || d.highlight.mayShow(primitive, inst.model, texture ? Vec3{} : lin);
+    d.batcher.add(meshBatchKey(primitive, color.a, texture, castShadows, detail, highlight), inst);
 }
 
 void Renderer::drawParticles(std::span<const Particle> particles, TextureId texture) {
@@ -1237,8 +1260,6 @@ void Renderer::end() {
     d.uploadAtlas();
     d.batcher.finalize();
     auto instances = d.batcher.instances();
-    streamBuffer(GL_ARRAY_BUFFER, d.instanceVbo, d.instanceCapacity, instances.data(),
-                 instances.size() * sizeof(MeshInstance));
     d.frameStats.meshInstances = static_cast<int>(instances.size());
 
     float texelWorld = 0;
@@ -1249,7 +1270,18 @@ void Renderer::end() {
         const TexelRect region = shadowReadRegion(d.frameViewProj, WorldBounds::of(instances), lightViewProj,
                                                   d.shadowSize, 5.f);
         d.frameStats.shadowTexels = static_cast<int>(static_cast<long>(region.x1 - region.x0) * (region.y1 - region.y0));
-        if (!region.empty()) d.shadowPass(lightViewProj, region);
+        if (!region.empty()) {
+            // Casters that cannot reach the region are left out.
+            const float toClip = 2.f / static_cast<float>(d.shadowSize);
+            d.batcher.cullToShadow(lightViewProj, static_cast<float>(region.x0) * toClip - 1.f,
+                                   static_cast<float>(region.y0) * toClip - 1.f,
+                                   static_cast<float>(region.x1) * toClip - 1.f,
+                                   static_cast<float>(region.y1) * toClip - 1.f);
+            const auto casters = d.batcher.shadowInstances();
+            streamBuffer(GL_ARRAY_BUFFER, d.instanceVbo, d.instanceCapacity, casters.data(),
+                         casters.size() * sizeof(MeshInstance));
+            d.shadowPass(lightViewProj, region);
+        }
     }
 
     // Whole window in the bar colour, then the view (in the off-screen target when

@@ -15,9 +15,10 @@ std::string glslPrelude(bool fragment) {
 
 // The mesh program comes in variants, chosen per batch by #define lines after the version:
 // TEXTURED (samples uTexture; without it the colour alone is the albedo), SHADOWS (reads
-// the shadow map) and FACETED (flat-faced primitives, lit per face in the vertex stage). A
-// variant carries only the work it needs, which matters most on software rasterisers, where
-// every instruction of the fragment stage is paid per pixel.
+// the shadow map), FACETED (flat-faced primitives, lit per face in the vertex stage) and
+// MATTE (faceted instances on which the highlight cannot show: HighlightBound.h). A variant
+// carries only the work it needs, which matters most on software rasterisers, where every
+// instruction of the fragment stage is paid per pixel.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -47,7 +48,9 @@ flat out vec3 vFaceSun;      // albedo * light * diffuse: what the sun adds wher
 #else
 out vec3 vNormal;
 #endif
+#ifndef MATTE
 out vec3 vToEye;
+#endif
 // The instance's colour (already linear: the renderer converts it once per instance rather
 // than once per vertex) and its alpha: the same at every vertex, so it is not interpolated.
 flat out vec4 vAlbedo;
@@ -77,7 +80,9 @@ void main() {
 #else
     vNormal = n;
 #endif
+#ifndef MATTE
     vToEye = uEye - world.xyz;
+#endif
     vAlbedo = iColor;
 #ifdef TEXTURED
     vUv = aUv * iUvTransform.zw + iUvTransform.xy;
@@ -97,7 +102,9 @@ flat in vec3 vFaceSun;
 #else
 in vec3 vNormal;
 #endif
+#ifndef MATTE
 in vec3 vToEye;
+#endif
 flat in vec4 vAlbedo;
 #ifdef TEXTURED
 in vec2 vUv;
@@ -171,10 +178,12 @@ void main() {
     alpha *= texel.a;
 #endif
     // A faint highlight keeps the flat colours from looking like paper: (n.h)^48 by squaring.
+#ifndef MATTE
     float h1 = max(dot(n, normalize(uToLight + normalize(vToEye))), 0.0);
     float h2 = h1 * h1, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
     float spec = h16 * h16 * h16 * 0.12 * shade;
     lit += uLightColor * spec;
+#endif
     fragColor = vec4(toDisplay(shoulder(lit)), alpha);
 }
 )";
@@ -287,6 +296,7 @@ const float kSpanMax = 8.0;  // pixels
 
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy - uViewOrigin);
+
     ivec2 top = textureSize(uScene, 0) - 1;
     vec3 rgbNW = texelFetch(uScene, clamp(at + ivec2(-1, -1), ivec2(0), top), 0).rgb;
     vec3 rgbNE = texelFetch(uScene, clamp(at + ivec2(1, -1), ivec2(0), top), 0).rgb;

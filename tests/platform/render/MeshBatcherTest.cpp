@@ -211,4 +211,61 @@ TEST(MeshBatcher, ColourPassKeepsWhatReachesIntoTheView) {
     EXPECT_EQ(b.instances().size(), draws.size()) << "the shadow pass still sees every caster";
 }
 
+// The shadow pass keeps the opaque casters whose bounds reach into the drawn part of the map,
+// and draws batches that differ only by texture or highlight as one.
+TEST(MeshBatcher, ShadowPassKeepsTheCastersThatReachTheDrawnRegion) {
+    // A light looking straight down on 20 x 20 units; the pass draws the middle 10 x 10.
+    const sf::Mat4 lightViewProj = sf::Mat4::orthographic(-10, 10, -10, 10, 0, 20) *
+                                   sf::Mat4::lookAt({0, 10, 0}, {0, 0, 0}, {0, 0, 1});
+    struct Draw {
+        BatchKey key;
+        float tag;
+        sf::Vec3 at;
+    };
+    const BatchKey box{false, Primitive::Box, 0}, texturedBox{false, Primitive::Box, 7};
+    const BatchKey matteBox{false, Primitive::Box, 0, true, 0, false}, sphere{false, Primitive::Sphere, 0};
+    const BatchKey nonCaster{false, Primitive::Box, 0, false}, glass{true, Primitive::Box, 0};
+    const std::vector<Draw> draws = {
+        {box, 1, {0, 0, 0}},            // in the middle
+        {box, 2, {8, 0, 0}},            // outside to one side
+        {box, 3, {5.4f, 0, 0}},         // its centre outside, its bounds reaching in
+        {box, 4, {0, 0, -7.5f}},        // outside, farther than its bounds reach
+        {texturedBox, 5, {1, 0, 1}},    // the same mesh as the boxes in the pass
+        {matteBox, 6, {-2, 0, 0}},
+        {sphere, 7, {0, 0, 3}},
+        {sphere, 8, {0, 0, 9}},
+        {nonCaster, 9, {0, 0, 0}},
+        {glass, 10, {0, 0, 0}},
+    };
+    MeshBatcher b;
+    for (const Draw& d : draws) {
+        MeshInstance m = tagged(0);
+        m.model[0] = m.model[5] = m.model[10] = m.model[15] = 1;
+        m.model[12] = d.at.x;
+        m.model[13] = d.at.y;
+        m.model[14] = d.at.z;
+        m.color[0] = d.tag;
+        b.add(d.key, m);
+    }
+    b.finalize();
+    b.cullToShadow(lightViewProj, -0.5f, -0.5f, 0.5f, 0.5f);
+
+    const std::vector<std::pair<Primitive, std::vector<float>>> expected = {{Primitive::Box, {1, 3, 5, 6}},
+                                                                            {Primitive::Sphere, {7}}};
+    ASSERT_EQ(b.shadowBatches().size(), expected.size());
+    uint32_t next = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Batch& batch = b.shadowBatches()[i];
+        EXPECT_EQ(batch.key.primitive, expected[i].first);
+        EXPECT_TRUE(batch.key.castsShadow);
+        EXPECT_EQ(batch.first, next);
+        std::vector<float> tags;
+        for (uint32_t k = 0; k < batch.count; ++k) tags.push_back(b.shadowInstances()[batch.first + k].color[0]);
+        std::sort(tags.begin(), tags.end());
+        EXPECT_EQ(tags, expected[i].second) << "batch " << i;
+        next += batch.count;
+    }
+    EXPECT_EQ(b.shadowInstances().size(), next);
+}
+
 }  // namespace
