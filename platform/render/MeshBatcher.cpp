@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/PrimitiveMesh.h"
+
 namespace sf::render {
 
 float instanceExtent(const MeshInstance& instance) {
@@ -152,7 +154,10 @@ void MeshBatcher::cullToShadow(const Mat4& lightViewProj, float x0, float y0, fl
         if (before > 0 && shadowBatches_.size() > before) {
             Batch& last = shadowBatches_[before - 1];
             const Batch& added = shadowBatches_.back();
-            if (last.key.primitive == added.key.primitive && last.key.detail == added.key.detail) {
+            auto shadowDetail = [](const BatchKey& k) {
+                return primitiveDetailLevels(k.primitive) > 1 ? shadowDetailFor(k.detail) : k.detail;
+            };
+            if (last.key.primitive == added.key.primitive && shadowDetail(last.key) == shadowDetail(added.key)) {
                 last.count += added.count;  // packed right after it
                 shadowBatches_.pop_back();
             }

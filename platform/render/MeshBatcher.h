@@ -86,7 +86,9 @@ public:
     // (GL clip units) of the clip space of `lightViewProj` that the pass draws, packed in
     // shadowInstances(); batches left with none are dropped. A caster wholly outside would
     // only be transformed and cut away by the scissor. The pass ignores textures and the
-    // highlight, so neighbouring batches of one primitive and detail become one.
+    // highlight, and draws round primitives at their shadowDetailFor(), so neighbouring
+    // batches of one primitive that share the pass's mesh become one (whose key is the
+    // first's).
     void cullToShadow(const Mat4& lightViewProj, float x0, float y0, float x1, float y1);
     std::span<const Batch> shadowBatches() const { return shadowBatches_; }
     std::span<const MeshInstance> shadowInstances() const { return shadowPacked_; }

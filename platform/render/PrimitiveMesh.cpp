@@ -6,9 +6,9 @@
 namespace sf::render {
 namespace {
 
-// Segments around a round primitive at detail level 0; each further level halves them (and
-// the rings from pole to pole, which are half the segments).
-constexpr int kFinestSegments = 32;
+// Segments around a round primitive at each level of detail (the rings from pole to pole are
+// half as many).
+constexpr int kSegments[kRoundDetailLevels] = {32, 24, 16, 8};
 
 using Index = std::uint16_t;
 
@@ -150,15 +150,23 @@ bool primitiveIsFaceted(Primitive primitive) {
     return primitive == Primitive::Box || primitive == Primitive::Plane || primitive == Primitive::Quad;
 }
 
+int roundSegments(int detail) { return kSegments[std::clamp(detail, 0, kRoundDetailLevels - 1)]; }
+
 int roundDetailFor(float radiusPixels) {
     // A circle of radius r drawn with n segments strays r (1 - cos(pi / n)) from the true
-    // outline: 16 segments stay within 0.31 px up to 16 px, 8 segments up to 4 px.
-    if (!(radiusPixels <= 16.f)) return 0;
-    return radiusPixels > 4.f ? 1 : 2;
+    // outline: 24 segments stay within 0.31 px up to 36 px, 16 up to 16 px, 8 up to 4 px.
+    if (!(radiusPixels <= 36.f)) return 0;
+    if (radiusPixels > 16.f) return 1;
+    return radiusPixels > 4.f ? 2 : 3;
+}
+
+int shadowDetailFor(int detail) {
+    // 32 and 24 segments take 16; 16 and 8 take 8.
+    return std::clamp(detail, 0, kRoundDetailLevels - 1) < 2 ? 2 : 3;
 }
 
 MeshData buildPrimitiveMesh(Primitive primitive, int detail) {
-    const int segments = kFinestSegments >> std::clamp(detail, 0, kRoundDetailLevels - 1);
+    const int segments = roundSegments(detail);
     switch (primitive) {
         case Primitive::Box: return buildBox();
         case Primitive::Sphere: return buildSphere(segments);

@@ -22,14 +22,18 @@ struct MeshData {
     std::vector<std::uint16_t> indices;  // three per triangle
 };
 
-// Round primitives (sphere, cylinder, capsule) come in kRoundDetailLevels levels of detail:
-// level 0 has 32 segments around and 16 rings from pole to pole, each further level half as
-// many. Flat primitives have one level.
-inline constexpr int kRoundDetailLevels = 3;
+// Round primitives (sphere, cylinder, capsule) come in kRoundDetailLevels levels of detail
+// with 32, 24, 16 and 8 segments around (roundSegments) and half as many rings from pole to
+// pole. Flat primitives have one level.
+inline constexpr int kRoundDetailLevels = 4;
 int primitiveDetailLevels(Primitive primitive);
+int roundSegments(int detail);
 // The coarsest level whose outline stays within about a third of a pixel of the true circle,
 // for a round primitive whose radius covers `radiusPixels` on screen.
 int roundDetailFor(float radiusPixels);
+// The level a round primitive drawn at `detail` takes in the shadow map: half its segments,
+// or the nearest level above that, since a shadow texel spans about two of the view's pixels.
+int shadowDetailFor(int detail);
 // Flat-faced primitives (box, plane, quad): the three vertices of every triangle share one
 // normal, so the renderer lights a face once per vertex rather than once per pixel.
 bool primitiveIsFaceted(Primitive primitive);

@@ -809,10 +809,10 @@ void Renderer::Impl::shadowPass(const Mat4& lightViewProj, const TexelRect& regi
     glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, lightViewProj.m);
     for (const Batch& b : batcher.shadowBatches()) {
         // A shadow texel spans about two of the view's pixels, so a round outline there
-        // needs about half the segments it has on screen: one level coarser.
+        // needs about half the segments it has on screen.
         BatchKey coarser = b.key;
-        coarser.detail = static_cast<std::uint8_t>(
-            std::min<int>(coarser.detail + 1, primitiveDetailLevels(coarser.primitive) - 1));
+        if (primitiveDetailLevels(coarser.primitive) > 1)
+            coarser.detail = static_cast<std::uint8_t>(shadowDetailFor(coarser.detail));
         const MeshGpu& g = mesh(coarser);
         glBindVertexArray(g.vao);
         bindInstances(instanceVbo, b.first);

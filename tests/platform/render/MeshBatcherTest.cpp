@@ -212,7 +212,8 @@ TEST(MeshBatcher, ColourPassKeepsWhatReachesIntoTheView) {
 }
 
 // The shadow pass keeps the opaque casters whose bounds reach into the drawn part of the map,
-// and draws batches that differ only by texture or highlight as one.
+// and draws batches that differ only by texture, highlight or a level of detail that the pass
+// draws alike as one.
 TEST(MeshBatcher, ShadowPassKeepsTheCastersThatReachTheDrawnRegion) {
     // A light looking straight down on 20 x 20 units; the pass draws the middle 10 x 10.
     const sf::Mat4 lightViewProj = sf::Mat4::orthographic(-10, 10, -10, 10, 0, 20) *
@@ -225,6 +226,8 @@ TEST(MeshBatcher, ShadowPassKeepsTheCastersThatReachTheDrawnRegion) {
     const BatchKey box{false, Primitive::Box, 0}, texturedBox{false, Primitive::Box, 7};
     const BatchKey matteBox{false, Primitive::Box, 0, true, 0, false}, sphere{false, Primitive::Sphere, 0};
     const BatchKey nonCaster{false, Primitive::Box, 0, false}, glass{true, Primitive::Box, 0};
+    // 24 segments on screen, 16 in the shadow map like the 32 of a finer sphere.
+    const BatchKey coarserSphere{false, Primitive::Sphere, 0, true, 1};
     const std::vector<Draw> draws = {
         {box, 1, {0, 0, 0}},            // in the middle
         {box, 2, {8, 0, 0}},            // outside to one side
@@ -234,6 +237,7 @@ TEST(MeshBatcher, ShadowPassKeepsTheCastersThatReachTheDrawnRegion) {
         {matteBox, 6, {-2, 0, 0}},
         {sphere, 7, {0, 0, 3}},
         {sphere, 8, {0, 0, 9}},
+        {coarserSphere, 11, {0, 0, -3}},
         {nonCaster, 9, {0, 0, 0}},
         {glass, 10, {0, 0, 0}},
     };
@@ -251,7 +255,7 @@ TEST(MeshBatcher, ShadowPassKeepsTheCastersThatReachTheDrawnRegion) {
     b.cullToShadow(lightViewProj, -0.5f, -0.5f, 0.5f, 0.5f);
 
     const std::vector<std::pair<Primitive, std::vector<float>>> expected = {{Primitive::Box, {1, 3, 5, 6}},
-                                                                            {Primitive::Sphere, {7}}};
+                                                                            {Primitive::Sphere, {7, 11}}};
     ASSERT_EQ(b.shadowBatches().size(), expected.size());
     uint32_t next = 0;
     for (size_t i = 0; i < expected.size(); ++i) {

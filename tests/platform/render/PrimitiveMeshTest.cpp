@@ -22,7 +22,7 @@ struct PrimitiveCase {
 // names would change from build to build).
 void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
 
-// Round shapes use 32 segments and 16 rings at detail 0, halved at each further level; the
+// Round shapes use 32, 24, 16 and 8 segments and half as many rings at detail 0 to 3; the
 // volumes are those of the tessellated solids (prismatoid bands between regular n-gons), a
 // little under pi/6, pi/2 and pi/4 + pi/6 of the smooth shapes.
 const PrimitiveCase kCases[] = {
@@ -33,16 +33,22 @@ const PrimitiveCase kCases[] = {
      true, 1.5607},
     {Primitive::Capsule, "Capsule", 33 * 18, 32 * 15 * 6 + 2 * 32 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true,
      1.2956},
+    {Primitive::Sphere, "Sphere24", 25 * 13, 24 * 10 * 6 + 2 * 24 * 3, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f},
+     true, 0.5088, 1},
     {Primitive::Sphere, "Sphere16", 17 * 9, 16 * 6 * 6 + 2 * 16 * 3, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f},
-     true, 0.4908, 1},
+     true, 0.4908, 2},
     {Primitive::Sphere, "Sphere8", 9 * 5, 8 * 2 * 6 + 2 * 8 * 3, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true,
-     0.4024, 2},
+     0.4024, 3},
+    {Primitive::Cylinder, "Cylinder24", 25 * 2 + 2 * 26, 24 * 6 + 2 * 24 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f},
+     true, 1.5529, 1},
     {Primitive::Cylinder, "Cylinder16", 17 * 2 + 2 * 18, 16 * 6 + 2 * 16 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f},
-     true, 1.5307, 1},
+     true, 1.5307, 2},
+    {Primitive::Capsule, "Capsule24", 25 * 14, 24 * 11 * 6 + 2 * 24 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true,
+     1.2853, 1},
     {Primitive::Capsule, "Capsule16", 17 * 10, 16 * 7 * 6 + 2 * 16 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true,
-     1.2562, 1},
+     1.2562, 2},
     {Primitive::Capsule, "Capsule8", 9 * 6, 8 * 3 * 6 + 2 * 8 * 3, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true,
-     1.1095, 2},
+     1.1095, 3},
     {Primitive::Plane, "Plane", 4, 6, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false, 0},
     {Primitive::Quad, "Quad", 4, 6, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false, 0},
 };
@@ -120,23 +126,27 @@ INSTANTIATE_TEST_SUITE_P(All, PrimitiveMeshTest, ::testing::ValuesIn(kCases),
 
 // A level is the coarsest whose outline stays within a third of a pixel of the circle:
 // r (1 - cos(pi / n)) for n segments at r pixels. Flat shapes have one level, and asking for
-// a level beyond the last gives the last.
+// a level beyond the last gives the last. The shadow map takes half the segments, or the
+// nearest level above that.
 TEST(PrimitiveMesh, LevelOfDetailFollowsTheRadiusOnScreen) {
     const struct {
         float radiusPixels;
         int detail;
-    } cases[] = {{0.5f, 2}, {4.f, 2}, {4.1f, 1}, {16.f, 1}, {16.1f, 0}, {400.f, 0}, {-1.f, 2}};
+        int shadowSegments;
+    } cases[] = {{0.5f, 3, 8},  {4.f, 3, 8},   {4.1f, 2, 8},    {16.f, 2, 8}, {16.1f, 1, 16},
+                 {36.f, 1, 16}, {36.1f, 0, 16}, {400.f, 0, 16}, {-1.f, 3, 8}};
     for (const auto& c : cases) {
         const int d = roundDetailFor(c.radiusPixels);
         EXPECT_EQ(d, c.detail) << c.radiusPixels << " px";
-        const double segments = 32 >> d;
+        const double segments = roundSegments(d);
         if (c.radiusPixels > 0 && d > 0) {
             EXPECT_LE(c.radiusPixels * (1 - std::cos(3.14159265358979 / segments)), 0.32) << c.radiusPixels;
         }
+        EXPECT_EQ(roundSegments(shadowDetailFor(d)), c.shadowSegments) << c.radiusPixels << " px";
     }
     EXPECT_EQ(primitiveDetailLevels(Primitive::Box), 1);
     EXPECT_EQ(primitiveDetailLevels(Primitive::Capsule), kRoundDetailLevels);
-    EXPECT_EQ(buildPrimitiveMesh(Primitive::Sphere, 9).indices.size(), buildPrimitiveMesh(Primitive::Sphere, 2).indices.size());
+    EXPECT_EQ(buildPrimitiveMesh(Primitive::Sphere, 9).indices.size(), buildPrimitiveMesh(Primitive::Sphere, 3).indices.size());
     EXPECT_EQ(buildPrimitiveMesh(Primitive::Box, 2).indices.size(), 36u);
 }
 
