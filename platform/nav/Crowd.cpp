@@ -182,7 +182,7 @@ struct Crowd::Impl {
     std::vector<dtPolyRef> pathScratch;
     std::vector<dtPolyRef> corridorScratch;  // a corridor's path while it is set anew
     std::vector<std::uint32_t> liveSlots;  // the step's live agents, kept buffer
-    std::vector<float> rangeSq;            // squared query range of each of liveSlots
+    std::vector<float> nearScratch;        // findNeighbours' columns, capacity floats each
     int count = 0;
     std::uint32_t slotsInUse = 0;  // every live slot's index is below this
 
@@ -381,26 +381,34 @@ struct Crowd::Impl {
     // order, so the lists are those of a search per agent.
     void findNeighbours() {
         const size_t n = liveSlots.size();
+        // The live agents' positions, heights and squared ranges side by side.
+        float* const xs = nearScratch.data();
+        float* const ys = xs + capacity;
+        float* const zs = ys + capacity;
+        float* const hs = zs + capacity;
+        float* const ranges = hs + capacity;
         for (size_t ii = 0; ii < n; ++ii) {
             Agent& a = agents[liveSlots[ii]];
             a.nneighbours = 0;
             const float range = queryRange(a.params);
-            rangeSq[ii] = range * range;
+            ranges[ii] = range * range;
+            xs[ii] = a.pos[0];
+            ys[ii] = a.pos[1];
+            zs[ii] = a.pos[2];
+            hs[ii] = a.params.height;
         }
         for (size_t ii = 0; ii < n; ++ii) {
             const std::uint32_t i = liveSlots[ii];
-            Agent& a = agents[i];
-            const float rangeA = rangeSq[ii];
+            const float x = xs[ii], y = ys[ii], z = zs[ii], h = hs[ii], rangeA = ranges[ii];
             for (size_t jj = ii + 1; jj < n; ++jj) {
-                const std::uint32_t j = liveSlots[jj];
-                Agent& o = agents[j];
-                const float dx = a.pos[0] - o.pos[0], dz = a.pos[2] - o.pos[2];
+                const float dx = x - xs[jj], dz = z - zs[jj];
                 const float dSq = dx * dx + dz * dz;
-                const bool nearA = !(dSq > rangeA), nearO = !(dSq > rangeSq[jj]);
+                const bool nearA = !(dSq > rangeA), nearO = !(dSq > ranges[jj]);
                 if (!nearA && !nearO) continue;
-                if (std::fabs(a.pos[1] - o.pos[1]) >= (a.params.height + o.params.height) * 0.5f) continue;
-                if (nearA) offerNeighbour(a, j, dSq);
-                if (nearO) offerNeighbour(o, i, dSq);
+                if (std::fabs(y - ys[jj]) >= (h + hs[jj]) * 0.5f) continue;
+                const std::uint32_t j = liveSlots[jj];
+                if (nearA) offerNeighbour(agents[i], j, dSq);
+                if (nearO) offerNeighbour(agents[j], i, dSq);
             }
         }
     }
@@ -561,9 +569,8 @@ struct Crowd::Impl {
         // passes still push it aside when one brushes it. Settling steers straight at the
         // spot; a coarser sampling instead (fewer rings or one pass) can leave a customer
         // circling just short of its queue place.
-        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+        for (const std::uint32_t i : liveSlots) {
             Agent& a = agents[i];
-            if (!a.live) continue;
             if (a.path == Path::Valid) steer(a);
             if (!a.avoiding || a.path != Path::Valid) {
                 dtVcopy(a.nvel, a.dvel);
@@ -576,9 +583,8 @@ struct Crowd::Impl {
         }
 
         // Velocities change at most by the agent's acceleration; positions follow.
-        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+        for (const std::uint32_t i : liveSlots) {
             Agent& a = agents[i];
-            if (!a.live) continue;
             const float maxDelta = a.params.maxAcceleration * dt;
             float dv[3];
             dtVsub(dv, a.nvel, a.vel);
@@ -594,9 +600,8 @@ struct Crowd::Impl {
         // Overlapping bodies push each other apart, a share of the overlap per pass.
         for (int pass = 0; pass < kCollisionPasses; ++pass) {
             bool pushed = false;
-            for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+            for (const std::uint32_t i : liveSlots) {
                 Agent& a = agents[i];
-                if (!a.live) continue;
                 dtVset(a.disp, 0, 0, 0);
                 float w = 0;
                 for (int j = 0; j < a.nneighbours; ++j) {
@@ -629,17 +634,14 @@ struct Crowd::Impl {
                 }
             }
             if (!pushed) break;
-            for (std::uint32_t i = 0; i < slotsInUse; ++i) {
-                Agent& a = agents[i];
-                if (a.live) dtVadd(a.pos, a.pos, a.disp);
-            }
+            for (const std::uint32_t i : liveSlots) dtVadd(agents[i].pos, agents[i].pos, agents[i].disp);
         }
 
         // Onto the mesh: each agent that moved slides along the surface from where the last
         // step left it, which moves the corridor's start with it.
-        for (std::uint32_t i = 0; i < slotsInUse; ++i) {
+        for (const std::uint32_t i : liveSlots) {
             Agent& a = agents[i];
-            if (!a.live || dtVequal(a.pos, a.placed)) continue;
+            if (dtVequal(a.pos, a.placed)) continue;
             if (stayOnFirstPolygon(a)) {
                 dtVcopy(a.placed, a.pos);
                 continue;
@@ -738,7 +740,7 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     m.pathScratch.resize(kMaxPath);
     m.corridorScratch.resize(kMaxPath);
     m.liveSlots.reserve(static_cast<size_t>(m.capacity));
-    m.rangeSq.resize(static_cast<size_t>(m.capacity));
+    m.nearScratch.resize(static_cast<size_t>(m.capacity) * 5);
     m.filter.setIncludeFlags(kWalkFlag);
     m.filter.setExcludeFlags(0);
     m.data = mesh.impl_->data;
