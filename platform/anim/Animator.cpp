@@ -99,25 +99,21 @@ void Animator::onDeactivated() {
 
 // --- graph binding ---------------------------------------------------------------------------
 
-const Animator::Compiled* Animator::sync() const {
-    const AnimatorGraph* g = graph.get();
-    if (!g) return nullptr;
-    const auto& c = g->compiled();
-    if (c != bound_) {
-        // The old graph's last pose stays on its targets. Only the targets' poses change,
-        // never what this animator's getters report.
-        if (posesBehind_ && bound_) const_cast<Animator*>(this)->catchUp(*bound_);
-        // A new graph: its own parameters at their defaults, started afresh at the next step.
-        bound_ = c;
-        params_.clear();
-        detail::SpareVectors<detail::AnimParamValue>::reserve(params_, c->params.size());
-        for (const auto& p : c->params) params_.push_back(p.initial);
-        startPending_ = running_;
-        pending_ = -1;
-        current_ = -1;
-        prev_ = -1;
-    }
-    return bound_.get();
+// Out of line: every step and every parameter call goes through sync, and the change of
+// graph it guards against is rare.
+[[gnu::noinline]] void Animator::rebind(const std::shared_ptr<const Compiled>& c) const {
+    // The old graph's last pose stays on its targets. Only the targets' poses change, never
+    // what this animator's getters report.
+    if (posesBehind_ && bound_) const_cast<Animator*>(this)->catchUp(*bound_);
+    // A new graph: its own parameters at their defaults, started afresh at the next step.
+    bound_ = c;
+    params_.clear();
+    detail::SpareVectors<detail::AnimParamValue>::reserve(params_, c->params.size());
+    for (const auto& p : c->params) params_.push_back(p.initial);
+    startPending_ = running_;
+    pending_ = -1;
+    current_ = -1;
+    prev_ = -1;
 }
 
 // --- parameters ------------------------------------------------------------------------------

@@ -103,7 +103,14 @@ private:
     // hierarchyVersion.
     void advance(float dt, bool drawing, uint64_t hierarchy);
 
-    const Compiled* sync() const;
+    // The playing form of `graph`, bound afresh (rebind) when the link or the graph changed.
+    const Compiled* sync() const {
+        const AnimatorGraph* g = graph.get();
+        if (!g) return nullptr;
+        if (g->compiled() != bound_) rebind(g->compiled());
+        return bound_.get();
+    }
+    void rebind(const std::shared_ptr<const Compiled>& c) const;
     detail::AnimParamValue* param(std::string_view name, AnimParamKind kind);
     const detail::AnimParamValue* param(std::string_view name, AnimParamKind kind) const;
     bool alive(const Ref<Animator>& self, const Compiled* g) const;
