@@ -38,7 +38,6 @@ uniform vec3 uEye;
 // light that does not change across it is worked out here, once a vertex instead of once a
 // pixel, and handed on unchanged (flat). The fragment stage then only adds the sun as the
 // shadow lets it through, and the highlight.
-uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientBase;
 uniform vec3 uAmbientSlope;
@@ -47,10 +46,15 @@ flat out vec3 vFaceAmbient;  // albedo * ambient
 flat out vec3 vFaceSun;      // albedo * light * diffuse: what the sun adds where it reaches
 #else
 out vec3 vNormal;
+// Round surfaces come in small triangles, across which the half vector between the light
+// and the eye turns by a fraction of a degree: worked out at the vertices and interpolated,
+// it only needs normalising again.
+out vec3 vHalf;
 #endif
-#ifndef MATTE
+#if defined(FACETED) && !defined(MATTE)
 out vec3 vToEye;
 #endif
+uniform vec3 uToLight;
 // The instance's colour (already linear: the renderer converts it once per instance rather
 // than once per vertex) and its alpha: the same at every vertex, so it is not interpolated.
 flat out vec4 vAlbedo;
@@ -77,11 +81,12 @@ void main() {
     vFaceNormal = n;
     vFaceAmbient = iColor.rgb * (uAmbientBase + uAmbientSlope * n.y);
     vFaceSun = iColor.rgb * uLightColor * max(dot(n, uToLight), 0.0);
-#else
-    vNormal = n;
-#endif
 #ifndef MATTE
     vToEye = uEye - world.xyz;
+#endif
+#else
+    vNormal = n;
+    vHalf = normalize(uToLight + normalize(uEye - world.xyz));
 #endif
     vAlbedo = iColor;
 #ifdef TEXTURED
@@ -101,8 +106,9 @@ flat in vec3 vFaceAmbient;
 flat in vec3 vFaceSun;
 #else
 in vec3 vNormal;
+in vec3 vHalf;
 #endif
-#ifndef MATTE
+#if defined(FACETED) && !defined(MATTE)
 in vec3 vToEye;
 #endif
 flat in vec4 vAlbedo;
@@ -179,7 +185,12 @@ void main() {
 #endif
     // A faint highlight keeps the flat colours from looking like paper: (n.h)^48 by squaring.
 #ifndef MATTE
-    float h1 = max(dot(n, normalize(uToLight + normalize(vToEye))), 0.0);
+#ifdef FACETED
+    vec3 h = normalize(uToLight + normalize(vToEye));
+#else
+    vec3 h = normalize(vHalf);
+#endif
+    float h1 = max(dot(n, h), 0.0);
     float h2 = h1 * h1, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
     float spec = h16 * h16 * h16 * 0.12 * shade;
     lit += uLightColor * spec;
