@@ -80,13 +80,29 @@ bool invariantTsc() {
 
 FrameProfiler::FrameProfiler() : useTsc_(invariantTsc()) {}
 
+void FrameProfiler::readTogether(uint64_t& t, uint64_t& ns) const {
+    // The counter on both sides of the steady-clock read; where the thread was interrupted
+    // between them (a loaded machine), the pair is read again, up to a few times, and the
+    // closest pair wins, so that the rate is not skewed by a pause inside the pair.
+    uint64_t best = UINT64_MAX;
+    for (int i = 0; i < 4 && best > kPairTicks; ++i) {
+        const uint64_t before = ticks();
+        const uint64_t n = steadyNanoseconds();
+        const uint64_t after = ticks();
+        if (after - before < best) {
+            best = after - before;
+            t = before + (after - before) / 2;
+            ns = n;
+        }
+    }
+}
+
 void FrameProfiler::beginRow() {
     current_ = {};
     open_ = true;
     mark();
     if (!based_ && useTsc_) {
-        baseTicks_ = last_;
-        baseNs_ = steadyNanoseconds();
+        readTogether(baseTicks_, baseNs_);
         based_ = true;
     }
 }
@@ -97,7 +113,8 @@ void FrameProfiler::endRow() {
     // finer the rate, and the steady clock is read once a row rather than once a lap.
     double rate = 1;
     if (useTsc_) {
-        const uint64_t t = ticks(), ns = steadyNanoseconds();
+        uint64_t t = 0, ns = 0;
+        readTogether(t, ns);
         if (t > baseTicks_ && ns > baseNs_) rate = double(ns - baseNs_) / double(t - baseTicks_);
     }
     Row row;

@@ -58,7 +58,8 @@ public:
     // Charges the time since the last mark or lap to `s`.
     void lap(Section s) {
         const uint64_t now = ticks();
-        current_[s] += now - last_;
+        // A thread moved to a core whose counter lags must not charge a wrapped difference.
+        current_[s] += now > last_ ? now - last_ : 0;
         last_ = now;
     }
 
@@ -92,6 +93,9 @@ private:
     static uint64_t steadyNanoseconds() {
         return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
     }
+    // A steady-clock reading and the counter's at the same moment.
+    void readTogether(uint64_t& t, uint64_t& ns) const;
+    static constexpr uint64_t kPairTicks = 1000;  // a pair this close was not interrupted
     uint64_t ticks() const {
 #if SF_FRAME_PROFILE_TSC
         if (useTsc_) return __rdtsc();
