@@ -45,10 +45,7 @@ bool SceneObject::persistent() const {
     return r->persistent_;
 }
 
-Vec3 SceneObject::position() const {
-    if (!parent_) return localPosition_;
-    return parent_->localToWorld().transformPoint(localPosition_);
-}
+Vec3 SceneObject::positionUnderParent() const { return parent_->worldMatrix().transformPoint(localPosition_); }
 
 void SceneObject::setPosition(Vec3 world) {
     assignPose(localPosition_, parent_ ? parent_->localToWorld().inverse().transformPoint(world) : world);
@@ -70,11 +67,26 @@ Vec3 SceneObject::lossyScale() const {
     return s;
 }
 
-Mat4 SceneObject::localToWorld() const {
+const Mat4& SceneObject::worldMatrix() const {
+    WorldCache& c = world_;
+    int n = 0;
+    const SceneObject* o = this;
+    while (o && n < c.length && c.versions[n] == o->poseVersion_) {
+        o = o->parent_;
+        ++n;
+    }
+    if (!o && n == c.length) return c.matrix;
+    // The product from this object up, in the order it has always been taken, so that the
+    // matrix has the same bits whether remembered or not.
     Mat4 m = Mat4::trs(localPosition_, localRotation_, localScale_);
-    for (SceneObject* p = parent_; p; p = p->parent_)
-        m = Mat4::trs(p->localPosition_, p->localRotation_, p->localScale_) * m;
-    return m;
+    n = 0;
+    for (o = this; o; o = o->parent_, ++n) {
+        if (o != this) m = Mat4::trs(o->localPosition_, o->localRotation_, o->localScale_) * m;
+        if (n < kWorldDepth) c.versions[n] = o->poseVersion_;
+    }
+    c.length = n <= kWorldDepth ? n : 0;
+    c.matrix = m;
+    return c.matrix;
 }
 
 void SceneObject::lookAt(Vec3 target, Vec3 worldUp) {

@@ -68,7 +68,7 @@ public:
     // chain all match the ones seen before, the world pose is the one seen then.
     uint32_t poseVersion() const { return poseVersion_; }
 
-    Vec3 position() const;
+    Vec3 position() const { return parent_ ? positionUnderParent() : localPosition_; }
     void setPosition(Vec3 world);
     Quat rotation() const;
     void setRotation(Quat world);
@@ -78,7 +78,7 @@ public:
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }
     Vec3 up() const { return rotation() * Vec3::up(); }
-    Mat4 localToWorld() const;
+    Mat4 localToWorld() const { return worldMatrix(); }
     Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
     Vec3 inverseTransformPoint(Vec3 world) const { return localToWorld().inverse().transformPoint(world); }
     // Turns so that forward points at the target.
@@ -131,6 +131,18 @@ private:
         ++poseVersion_;
     }
     void refreshActive(bool parentActive);
+    Vec3 positionUnderParent() const;
+    // localToWorld, remembered with the pose versions up the chain it was worked out from
+    // (this object's first): while they all match, nothing it was made of has changed and it
+    // is given again; otherwise it is worked out as before and remembered anew. A chain
+    // deeper than kWorldDepth is worked out every time.
+    const Mat4& worldMatrix() const;
+    static constexpr int kWorldDepth = 8;
+    struct WorldCache {
+        Mat4 matrix;
+        uint32_t versions[kWorldDepth]{};
+        int length = 0;  // 0: nothing remembered
+    };
 
     Runtime* runtime_;
     std::string name_;
@@ -149,6 +161,7 @@ private:
     Vec3 localScale_ = Vec3::one();
     uint32_t poseVersion_ = 0;
     SceneObject* parent_ = nullptr;
+    mutable WorldCache world_;
     ObjectList children_;
     std::vector<Component*> components_;
 };

@@ -1,5 +1,8 @@
 // World and local poses through parent chains, re-parenting and sibling order.
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/platform/scene/SceneTestSupport.h"
 #include "tests/support/MathExpect.h"
@@ -95,6 +98,65 @@ TEST_F(Transforms, SetParentKeepsTheWorldPoseOrTheLocalPose) {
     other->setParent(grandchild);
     EXPECT_EQ(other->parent(), nullptr);
     EXPECT_TRUE(grandchild->isChildOf(other));
+}
+
+// The matrix of an object from its chain's local poses, worked out afresh every time.
+Mat4 freshProduct(const SceneObject& o) {
+    Mat4 m = Mat4::trs(o.localPosition(), o.localRotation(), o.localScale());
+    for (const SceneObject* p = o.parent(); p; p = p->parent())
+        m = Mat4::trs(p->localPosition(), p->localRotation(), p->localScale()) * m;
+    return m;
+}
+
+bool sameBits(const Mat4& a, const Mat4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// World matrices are remembered between calls; whatever changes up a chain, every object in
+// it must give what a fresh product gives, bit for bit, also for a chain too deep to remember.
+TEST_F(Transforms, RememberedWorldMatricesFollowEveryChangeUpTheChain) {
+    std::vector<SceneObject*> chain;  // chain[0] the root, each the parent of the next
+    for (int i = 0; i < 11; ++i) {
+        SceneObject* o = rt.createObject("n" + std::to_string(i), i ? chain.back() : nullptr);
+        o->setLocalPosition({0.5f * float(i), 1, -0.25f});
+        o->setLocalEulerAngles({3.0f * float(i), 10, 0});
+        chain.push_back(o);
+    }
+    SceneObject* side = rt.createObject("side");
+    side->setLocalPosition({7, 0, 1});
+    struct Edit {
+        const char* what;
+        void (*apply)(std::vector<SceneObject*>& c, SceneObject& side);
+    };
+    const Edit edits[] = {
+        {"nothing", [](std::vector<SceneObject*>&, SceneObject&) {}},
+        {"root moved", [](std::vector<SceneObject*>& c, SceneObject&) { c[0]->setLocalPosition({1, 2, 3}); }},
+        {"root scaled", [](std::vector<SceneObject*>& c, SceneObject&) { c[0]->setLocalScale({2, 1, 0.5f}); }},
+        {"middle turned", [](std::vector<SceneObject*>& c, SceneObject&) { c[4]->setLocalEulerAngles({0, 33, 5}); }},
+        {"deep one turned", [](std::vector<SceneObject*>& c, SceneObject&) { c[9]->setRotation(Quat::euler({1, 2, 3})); }},
+        {"leaf moved in world", [](std::vector<SceneObject*>& c, SceneObject&) { c[10]->setPosition({4, 4, 4}); }},
+        {"set to the same pose", [](std::vector<SceneObject*>& c, SceneObject&) { c[2]->setLocalPosition(c[2]->localPosition()); }},
+        {"middle to the side, world kept", [](std::vector<SceneObject*>& c, SceneObject& s) { c[3]->setParent(&s); }},
+        {"side moved", [](std::vector<SceneObject*>&, SceneObject& s) { s.setLocalPosition({-2, 0, 9}); }},
+        {"back, local kept", [](std::vector<SceneObject*>& c, SceneObject&) { c[3]->setParent(c[2], false); }},
+        {"middle to the root", [](std::vector<SceneObject*>& c, SceneObject&) { c[5]->setParent(nullptr); }},
+        {"old chain moved", [](std::vector<SceneObject*>& c, SceneObject&) { c[1]->setLocalPosition({0, -1, 0}); }},
+        {"back under the old chain", [](std::vector<SceneObject*>& c, SceneObject&) { c[5]->setParent(c[4], false); }},
+    };
+    auto all = [&] {
+        std::vector<SceneObject*> v = chain;
+        v.push_back(side);
+        return v;
+    };
+    for (SceneObject* o : all()) (void)o->localToWorld();  // remembered before the first edit
+    for (const Edit& e : edits) {
+        e.apply(chain, *side);
+        for (int pass = 0; pass < 2; ++pass)  // worked out, then remembered
+            for (SceneObject* o : all()) {
+                EXPECT_TRUE(sameBits(o->localToWorld(), freshProduct(*o))) << e.what << ": " << o->name();
+                Vec3 fresh = o->parent() ? freshProduct(*o->parent()).transformPoint(o->localPosition()) : o->localPosition();
+                EXPECT_TRUE(sameBits(o->position(), fresh)) << e.what << ": " << o->name();
+            }
+    }
 }
 
 TEST_F(Transforms, SiblingIndexOrdersChildrenAndRoots) {
