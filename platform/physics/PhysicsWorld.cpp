@@ -292,8 +292,10 @@ bool PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
     // Scales decomposed from a transform wobble in the last bits from frame to frame.
     Vec3 was = body->desc.pose.scale;
     bool rescale = false;
-    for (int i = 0; i < 3; ++i)
-        rescale = rescale || std::fabs(pose.scale[i] - was[i]) > 1e-5f * std::max(1.0f, std::fabs(was[i]));
+    // The same bits differ by nothing (or are NaN, which compares as no change either).
+    if (!sameBits(pose.scale, was))
+        for (int i = 0; i < 3; ++i)
+            rescale = rescale || std::fabs(pose.scale[i] - was[i]) > 1e-5f * std::max(1.0f, std::fabs(was[i]));
     // Most bodies hold still most steps; the same bits give the same transform and bounds.
     if (!rescale && sameBits(pose.position, body->desc.pose.position) && sameBits(pose.rotation, body->desc.pose.rotation)) {
         impl_->markUnmoved(*body);

@@ -58,21 +58,7 @@ void Collider::rememberChain() {
     chainLength_ = n;
 }
 
-void Collider::syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world) {
-    for (const Ref<Collider>& r : colliders) {
-        Collider* c = r.get();
-        if (!c) continue;
-        // What syncPose finds for a shape as applied whose chain holds still.
-        if (c->shapeTag_ != ShapeTag::None && c->chainUnchanged() &&
-            static_cast<const ShapeCollider*>(c)->fieldsApplied()) {
-            if (!c->staticBody_) world.holdStill(c->id_);
-            continue;
-        }
-        c->syncPose(world);
-    }
-}
-
-void Collider::syncPose(physics::PhysicsWorld& world) {
+[[gnu::always_inline]] inline void Collider::followChain(physics::PhysicsWorld& world) {
     // A Moving body's world still hears that it holds still.
     if (chainUnchanged()) {
         if (!staticBody_) world.holdStill(id_);
@@ -81,6 +67,35 @@ void Collider::syncPose(physics::PhysicsWorld& world) {
     world.setPose(id_, worldPose(object()));
     rememberChain();
 }
+
+[[gnu::always_inline]] inline bool ShapeCollider::fieldsApplied() const {
+    if (isTrigger != appliedTrigger_ || isStatic != appliedStatic_) return false;
+    switch (shapeTag_) {
+        case ShapeTag::Box: return boxIs(static_cast<const BoxCollider&>(*this), applied_);
+        case ShapeTag::Sphere: return sphereIs(static_cast<const SphereCollider&>(*this), applied_);
+        case ShapeTag::Capsule: return capsuleIs(static_cast<const CapsuleCollider&>(*this), applied_);
+        case ShapeTag::None: break;
+    }
+    return false;
+}
+
+void Collider::syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world) {
+    for (const Ref<Collider>& r : colliders) {
+        Collider* c = r.get();
+        if (!c) continue;
+        if (c->shapeTag_ == ShapeTag::None) {
+            c->syncPose(world);
+            continue;
+        }
+        // ShapeCollider::syncPose, without its virtual calls.
+        auto* s = static_cast<ShapeCollider*>(c);
+        if (!s->fieldsApplied()) s->applyFields(world);
+        c->followChain(world);
+    }
+}
+
+void Collider::syncPose(physics::PhysicsWorld& world) { followChain(world); }
+
 
 physics::ColliderId ShapeCollider::createBody(physics::PhysicsWorld& world, std::uint64_t userValue) {
     physics::ColliderDesc d;
@@ -97,6 +112,11 @@ physics::ColliderId ShapeCollider::createBody(physics::PhysicsWorld& world, std:
 }
 
 void ShapeCollider::syncPose(physics::PhysicsWorld& world) {
+    if (!fieldsApplied()) applyFields(world);
+    followChain(world);
+}
+
+void ShapeCollider::applyFields(physics::PhysicsWorld& world) {
     if (!shapeIs(applied_)) {
         physics::ColliderShape s = shape();
         if (world.setShape(id_, s)) applied_ = s;
@@ -105,7 +125,6 @@ void ShapeCollider::syncPose(physics::PhysicsWorld& world) {
     if (isStatic != appliedStatic_ &&
         world.setKind(id_, isStatic ? physics::ColliderKind::Static : physics::ColliderKind::Moving))
         appliedStatic_ = staticBody_ = isStatic;
-    Collider::syncPose(world);
 }
 
 physics::ColliderShape BoxCollider::shape() const { return physics::ColliderShape::box(size, center); }
@@ -117,16 +136,6 @@ bool BoxCollider::shapeIs(const physics::ColliderShape& s) const { return boxIs(
 bool SphereCollider::shapeIs(const physics::ColliderShape& s) const { return sphereIs(*this, s); }
 bool CapsuleCollider::shapeIs(const physics::ColliderShape& s) const { return capsuleIs(*this, s); }
 
-bool ShapeCollider::fieldsApplied() const {
-    if (isTrigger != appliedTrigger_ || isStatic != appliedStatic_) return false;
-    switch (shapeTag_) {
-        case ShapeTag::Box: return boxIs(static_cast<const BoxCollider&>(*this), applied_);
-        case ShapeTag::Sphere: return sphereIs(static_cast<const SphereCollider&>(*this), applied_);
-        case ShapeTag::Capsule: return capsuleIs(static_cast<const CapsuleCollider&>(*this), applied_);
-        case ShapeTag::None: break;
-    }
-    return false;
-}
 
 namespace {
 template <class T>

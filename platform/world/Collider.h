@@ -30,6 +30,9 @@ public:
 protected:
     virtual physics::ColliderId createBody(physics::PhysicsWorld& world, std::uint64_t userValue) = 0;
     virtual void syncPose(physics::PhysicsWorld& world);
+    // The pose part of a sync: the world pose sent when the chain has moved, else (for a
+    // Moving body) word that it holds still.
+    void followChain(physics::PhysicsWorld& world);
     // Which of the shape colliders this is; None for other bodies (a character). Lets the
     // step tell a settled shape from one with work to do without a virtual call.
     enum class ShapeTag : std::uint8_t { None, Box, Sphere, Capsule };
@@ -75,6 +78,8 @@ private:
     // Whether every designer field is what the body was last given (syncPose would change
     // nothing but the pose).
     bool fieldsApplied() const;
+    // Gives the body the designer fields that differ from what it has.
+    void applyFields(physics::PhysicsWorld& world);
     physics::ColliderShape applied_{};
     bool appliedTrigger_ = false;
     bool appliedStatic_ = false;
