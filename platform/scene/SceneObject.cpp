@@ -47,8 +47,8 @@ bool SceneObject::persistent() const {
 
 Vec3 SceneObject::positionUnderParent() const { return parent_->worldMatrix().transformPoint(localPosition_); }
 
-void SceneObject::setPosition(Vec3 world) {
-    assignPose(localPosition_, parent_ ? parent_->localToWorld().inverse().transformPoint(world) : world);
+void SceneObject::setPositionUnderParent(Vec3 world) {
+    assignPose(localPosition_, parent_->worldMatrix().inverse().transformPoint(world));
 }
 
 Quat SceneObject::rotation() const {

@@ -69,7 +69,10 @@ public:
     uint32_t poseVersion() const { return poseVersion_; }
 
     Vec3 position() const { return parent_ ? positionUnderParent() : localPosition_; }
-    void setPosition(Vec3 world);
+    void setPosition(Vec3 world) {
+        if (parent_) setPositionUnderParent(world);
+        else assignPose(localPosition_, world);
+    }
     Quat rotation() const;
     void setRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -132,6 +135,7 @@ private:
     }
     void refreshActive(bool parentActive);
     Vec3 positionUnderParent() const;
+    void setPositionUnderParent(Vec3 world);
     // localToWorld, remembered with the pose versions up the chain it was worked out from
     // (this object's first): while they all match, nothing it was made of has changed and it
     // is given again; otherwise it is worked out as before and remembered anew. A chain
