@@ -107,7 +107,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
         runtime_->detachRoot(this);
     }
     parent_ = newParent;
-    ++poseVersion_;
+    posed();
     if (parent_) {
         parent_->children_.push_back(this);
         ++runtime_->hierarchyVersion_;

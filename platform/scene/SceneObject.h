@@ -67,6 +67,12 @@ public:
     // Counts the changes of the local pose and of the parent. While the counts up a parent
     // chain all match the ones seen before, the world pose is the one seen then.
     uint32_t poseVersion() const { return poseVersion_; }
+    // Counts, in the whole process, the changes of pose and parent of objects marked with
+    // watchPose. While it holds, none of them has moved, so a reader that marked every object
+    // up a chain knows the chain's world pose is the one it saw, without walking it.
+    static uint64_t watchedPoseChanges() { return watchedPoseChanges_; }
+    // Counts this object's changes in watchedPoseChanges from now on (a mark never taken off).
+    void watchPose() const { watched_ = true; }
 
     Vec3 position() const { return parent_ ? positionUnderParent() : localPosition_; }
     void setPosition(Vec3 world) {
@@ -131,7 +137,11 @@ private:
     void assignPose(T& field, const T& value) {
         if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
         field = value;
+        posed();
+    }
+    void posed() {
         ++poseVersion_;
+        if (watched_) ++watchedPoseChanges_;
     }
     void refreshActive(bool parentActive);
     Vec3 positionUnderParent() const;
@@ -164,6 +174,8 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
     uint32_t poseVersion_ = 0;
+    mutable bool watched_ = false;
+    static inline uint64_t watchedPoseChanges_ = 0;
     SceneObject* parent_ = nullptr;
     mutable WorldCache world_;
     ObjectList children_;

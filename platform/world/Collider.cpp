@@ -47,6 +47,7 @@ bool Collider::chainUnchanged() const {
 }
 
 void Collider::rememberChain() {
+    chainWatched_ = false;
     int n = 0;
     for (const SceneObject* o = &object(); o; o = o->parent(), ++n) {
         if (n == kChainDepth) {
@@ -56,9 +57,13 @@ void Collider::rememberChain() {
         chainVersions_[n] = o->poseVersion();
     }
     chainLength_ = n;
+    chainWatched_ = staticBody_;
+    if (chainWatched_)
+        for (const SceneObject* o = &object(); o; o = o->parent()) o->watchPose();
 }
 
-[[gnu::always_inline]] inline void Collider::followChain(physics::PhysicsWorld& world) {
+[[gnu::always_inline]] inline void Collider::followChain(physics::PhysicsWorld& world, bool watchedHeld) {
+    if (watchedHeld && chainWatched_ && staticBody_) return;  // a Static body holding still
     // A Moving body's world still hears that it holds still.
     if (chainUnchanged()) {
         if (!staticBody_) world.holdStill(id_);
@@ -79,7 +84,8 @@ void Collider::rememberChain() {
     return false;
 }
 
-void Collider::syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world) {
+void Collider::syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world,
+                       bool watchedHeld) {
     for (const Ref<Collider>& r : colliders) {
         Collider* c = r.get();
         if (!c) continue;
@@ -90,7 +96,7 @@ void Collider::syncAll(const std::vector<Ref<Collider>>& colliders, physics::Phy
         // ShapeCollider::syncPose, without its virtual calls.
         auto* s = static_cast<ShapeCollider*>(c);
         if (!s->fieldsApplied()) s->applyFields(world);
-        c->followChain(world);
+        c->followChain(world, watchedHeld);
     }
 }
 

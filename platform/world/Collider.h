@@ -32,7 +32,7 @@ protected:
     virtual void syncPose(physics::PhysicsWorld& world);
     // The pose part of a sync: the world pose sent when the chain has moved, else (for a
     // Moving body) word that it holds still.
-    void followChain(physics::PhysicsWorld& world);
+    void followChain(physics::PhysicsWorld& world, bool watchedHeld = false);
     // Which of the shape colliders this is; None for other bodies (a character). Lets the
     // step tell a settled shape from one with work to do without a virtual call.
     enum class ShapeTag : std::uint8_t { None, Box, Sphere, Capsule };
@@ -46,7 +46,8 @@ private:
     friend class PhysicsSystem;
     // Syncs each collider before a step: what syncPose does for each, without its calls for a
     // shape whose fields are as applied and whose chain holds still (most of them, most steps).
-    static void syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world);
+    // `watchedHeld`: no watched object has changed since the last call (see rememberChain).
+    static void syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world, bool watchedHeld);
     // The pose versions up the parent chain (the object's first) when the world pose was last
     // synced. While none of them has moved on, neither has the world pose, and the step skips
     // working it out again.
@@ -55,6 +56,10 @@ private:
     void rememberChain();
     std::uint32_t chainVersions_[kChainDepth]{};
     int chainLength_ = 0;  // 0: nothing remembered (a new body, or a deeper chain)
+    // A Static body's chain, once remembered, has every object on it watched
+    // (SceneObject::watchPose): while no watched object anywhere has changed, it holds still
+    // and is not walked.
+    bool chainWatched_ = false;
 };
 
 // Box, sphere and capsule colliders share these designer fields.

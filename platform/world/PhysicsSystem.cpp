@@ -29,6 +29,7 @@ Collider* PhysicsSystem::colliderOf(physics::ColliderId id) const {
 
 void PhysicsSystem::attach(Collider& c) {
     if (c.system_ == this) return;
+    c.chainWatched_ = false;  // its chain may have moved while it had no body
     c.id_ = c.createBody(world_, Ref<Collider>(c).id());
     if (!c.id_) return;
     c.system_ = this;
@@ -68,7 +69,9 @@ long PhysicsSystem::findContact(physics::ColliderId trigger, physics::ColliderId
 }
 
 void PhysicsSystem::physicsStep(float) {
-    Collider::syncAll(colliders_, world_);
+    const std::uint64_t watched = SceneObject::watchedPoseChanges();
+    Collider::syncAll(colliders_, world_, watched == watchedSeen_);
+    watchedSeen_ = watched;
     const std::vector<physics::TriggerEvent>& events = world_.step();
     for (size_t i = 0; i < events.size(); ++i) {
         const physics::TriggerEvent e = events[i];

@@ -55,6 +55,7 @@ private:
     // trigger event, without a cast from the body's user value.
     std::vector<Ref<Collider>> bySlot_;
     std::vector<Contact> contacts_;
+    std::uint64_t watchedSeen_ = 0;  // SceneObject::watchedPoseChanges at the last sync
     std::vector<Ref<Component>> listeners_;  // scratch for one delivery
 };
 

@@ -223,6 +223,35 @@ TEST_F(PhysicsFixture, BodyFollowsEveryChangeUpItsParentChain) {
     }
 }
 
+// A static body whose chain grows deeper than the chain it remembers still follows each
+// change up that chain, the objects it never saw before included.
+TEST_F(PhysicsFixture, StaticBodyFollowsADeepChainItWasMovedUnder) {
+    SceneObject* shelf = rt.createObject("Shelf");
+    SceneObject* box = rt.createObject("Box", shelf);
+    box->setLocalPosition({0, 0.5f, 3});
+    auto* collider = box->addComponent<BoxCollider>();
+    collider->isStatic = true;
+    std::vector<SceneObject*> deep{rt.createObject("D0")};
+    for (int i = 1; i < 8; ++i) deep.push_back(rt.createObject("D" + std::to_string(i), deep.back()));
+    for (int i = 0; i < 3; ++i) rt.frame(0.05f);  // settled
+    box->setParent(deep.back(), false);
+    for (int i = 0; i < 3; ++i) rt.frame(0.05f);
+    const struct {
+        SceneObject* moved;
+        Vec3 to;
+    } moves[] = {{deep[0], {5, 0, 0}}, {deep[3], {0, 2, 0}}, {deep[7], {0, 0, -4}}, {shelf, {9, 9, 9}}};
+    for (const auto& m : moves) {
+        m.moved->setLocalPosition(m.to);
+        for (int i = 0; i < 2; ++i) rt.frame(0.05f);
+        std::optional<physics::ColliderDesc> d = physics->world().describe(collider->colliderId());
+        ASSERT_TRUE(d) << m.moved->name();
+        Vec3 p = box->position();
+        EXPECT_NEAR(d->pose.position.x, p.x, 1e-4f) << m.moved->name();
+        EXPECT_NEAR(d->pose.position.y, p.y, 1e-4f) << m.moved->name();
+        EXPECT_NEAR(d->pose.position.z, p.z, 1e-4f) << m.moved->name();
+    }
+}
+
 // The step passes over a collider whose fields are as applied and whose chain holds still;
 // a field edited on such a settled collider (static, at rest for several steps) must still
 // reach its body at the next step.
