@@ -102,6 +102,14 @@ inline AnimTransition transition(std::string from, std::string to, std::vector<A
     return t;
 }
 
+inline AnimTrack track(std::string path, AnimTrackProperty p, std::vector<AnimKey> keys) {
+    AnimTrack t;
+    t.path = std::move(path);
+    t.property = p;
+    t.keys = std::move(keys);
+    return t;
+}
+
 inline AnimEvent event(float time, std::string op) {
     AnimEvent e;
     e.time = time;

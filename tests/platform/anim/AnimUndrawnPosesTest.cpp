@@ -18,14 +18,6 @@ public:
     static void describe(TypeBuilder<Look>& t) { t.drawOnly(); }
 };
 
-AnimTrack track(std::string path, AnimTrackProperty p, std::vector<AnimKey> keys) {
-    AnimTrack t;
-    t.path = std::move(path);
-    t.property = p;
-    t.keys = std::move(keys);
-    return t;
-}
-
 bool samePose(const SceneObject& a, const SceneObject& b) {
     auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
     return same(a.localPosition(), b.localPosition()) && same(a.localRotation(), b.localRotation()) &&

@@ -127,16 +127,7 @@ TEST_F(AnimLifecycle, DestroyedAnimatorsLeaveTheSystem) {
 }
 
 // A lid on a child object: position, Euler rotation and scale keys.
-class AnimTracks : public AnimFixture {
-protected:
-    AnimTrack track(std::string path, AnimTrackProperty p, std::vector<AnimKey> keys) {
-        AnimTrack t;
-        t.path = std::move(path);
-        t.property = p;
-        t.keys = std::move(keys);
-        return t;
-    }
-};
+class AnimTracks : public AnimFixture {};
 
 TEST_F(AnimTracks, MoveTheChildToTheExactKeyValuesAtKeyTimes) {
     AnimationClip& c = clip(1.0f, false);
