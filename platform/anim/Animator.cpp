@@ -40,14 +40,10 @@ const std::string kNoState;
 // carries drawn components or none, every object below it carries at least one component and
 // only drawn ones, and there is at least one drawn component. An object with no component is
 // a marker that code reads (where items appear), so its pose has to follow.
-bool onlyDrawnBelow(const SceneObject& o) {
-    if (o.components().empty()) return false;
-    for (const Component* c : o.components())
-        if (!c->type().drawOnly) return false;
-    for (const SceneObject* ch : o.children())
-        if (!onlyDrawnBelow(*ch)) return false;
-    return true;
-}
+bool drawnOnlyTarget(const SceneObject& target);
+
+// An object below a target: a marker (no component) or anything not drawn makes it follow.
+bool onlyDrawnBelow(const SceneObject& o) { return !o.components().empty() && drawnOnlyTarget(o); }
 
 bool drawnOnlyTarget(const SceneObject& target) {
     for (const Component* c : target.components())

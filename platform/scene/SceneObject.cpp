@@ -51,7 +51,7 @@ void SceneObject::setPositionUnderParent(Vec3 world) {
     assignPose(localPosition_, parent_->worldMatrix().inverse().transformPoint(world));
 }
 
-Quat SceneObject::rotation() const {
+Quat SceneObject::rotationUnderParent() const {
     Quat q = localRotation_;
     for (SceneObject* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
     return q;

@@ -79,7 +79,7 @@ public:
         if (parent_) setPositionUnderParent(world);
         else assignPose(localPosition_, world);
     }
-    Quat rotation() const;
+    Quat rotation() const { return parent_ ? rotationUnderParent() : localRotation_; }
     void setRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
@@ -145,6 +145,7 @@ private:
     }
     void refreshActive(bool parentActive);
     Vec3 positionUnderParent() const;
+    Quat rotationUnderParent() const;
     void setPositionUnderParent(Vec3 world);
     // localToWorld, remembered with the pose versions up the chain it was worked out from
     // (this object's first): while they all match, nothing it was made of has changed and it

@@ -105,11 +105,10 @@ void NavSystem::navigation(float dt) {
             if (applied) std::memcpy(a->appliedFields_, fields, sizeof fields);
         }
         SceneObject& o = a->object();
-        const bool top = o.parent() == nullptr;
-        Vec3 at = top ? o.localPosition() : o.position();
+        Vec3 at = o.position();
         if (distance(at, a->written_) > kPlacedThreshold) crowd_.warp(a->id_, at);
         if (a->updateRotation && a->rotationWritten_ && !a->facingHeld_) {
-            Quat now = top ? o.localRotation() : o.rotation();
+            Quat now = o.rotation();
             if (std::abs(dot(now, a->writtenRotation_)) < kTurnedThreshold) {
                 crowd_.setFacing(a->id_, a->object().eulerAngles().y);
                 a->facingHeld_ = true;
@@ -135,13 +134,12 @@ void NavSystem::navigation(float dt) {
                 }
                 o.setRotation(a->facing_);
             }
-            a->writtenRotation_ = o.parent() ? o.rotation() : o.localRotation();
+            a->writtenRotation_ = o.rotation();
             a->rotationWritten_ = true;
         } else {
             a->rotationWritten_ = false;
         }
-        // A top-level object holds the position as written.
-        a->written_ = o.parent() ? o.position() : at;
+        a->written_ = o.position();
     }
 }
 
