@@ -16,6 +16,7 @@
 #include "autoplay/PickUpAtReceivingPileTask.h"
 #include "autoplay/UnloadAtMachineTask.h"
 #include "autoplay/UnloadAtSalesDeskTask.h"
+#include "autoplay/WayAround.h"
 #include "core/Events.h"
 #include "core/TagManager.h"
 #include "core/UIManager.h"
@@ -54,20 +55,13 @@ constexpr float kStillRadius = 0.15f;
 // Walking for this long and getting less far than this means something is in the way.
 constexpr double kBlockedAfter = 0.6;
 constexpr float kBlockedDistance = 0.2f;
-// A detour is given up after this long; the way past a customer keeps this far from it.
+// A detour is given up after this long.
 constexpr double kDetourSeconds = 3;
-constexpr float kCustomerClearance = 0.8f;
 
-float segmentPointDistance(Vec3 a, Vec3 b, Vec3 p) {
-    float abx = b.x - a.x, abz = b.z - a.z;
-    float len2 = abx * abx + abz * abz;
-    float t = len2 > 0 ? std::clamp(((p.x - a.x) * abx + (p.z - a.z) * abz) / len2, 0.f, 1.f) : 0.f;
-    float dx = a.x + abx * t - p.x, dz = a.z + abz * t - p.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-// Customers standing or walking on the floor, as the person sees them, in scene order.
-void customerPositions(Runtime& rt, std::vector<Vec3>& out) {
+// Customers standing or walking on the floor, as the person sees them: in scene order, or
+// (for a reading that only counts them) in no particular order, which spares the scene-order
+// sort.
+void customerPositions(Runtime& rt, std::vector<Vec3>& out, bool sceneOrder = true) {
     ReadingList<Component*> found_;
     ReadingList<game::CustomerSellerController*> sellers_;
     ReadingList<game::CustomerBuyerController*> buyers_;
@@ -79,8 +73,11 @@ void customerPositions(Runtime& rt, std::vector<Vec3>& out) {
     found.insert(found.end(), sellers.begin(), sellers.end());
     found.insert(found.end(), buyers.begin(), buyers.end());
     std::erase_if(found, [](Component* c) { return !c->object().activeInHierarchy(); });
-    std::sort(found.begin(), found.end(),
-              [&rt](Component* a, Component* b) { return rt.inSceneOrder(a->object(), b->object()); });
+    if (sceneOrder)
+        std::sort(found.begin(), found.end(),
+                  [&rt](Component* a, Component* b) { return rt.inSceneOrder(a->object(), b->object()); });
+    else
+        std::sort(found.begin(), found.end(), [](Component* a, Component* b) { return &a->object() < &b->object(); });
     out.clear();
     const SceneObject* last = nullptr;
     for (Component* c : found) {
@@ -88,24 +85,6 @@ void customerPositions(Runtime& rt, std::vector<Vec3>& out) {
         last = &c->object();
         out.push_back(last->position());
     }
-}
-
-// Customers that a walk along the corners comes within the clearance of (or, for one already
-// that close, closer to than at the start).
-int customersInTheWay(const std::vector<Vec3>& corners, Vec3 from, const std::vector<Vec3>& customers) {
-    int n = 0;
-    for (Vec3 c : customers) {
-        const float clearance = std::min(kCustomerClearance, floorDistance(from, c) - 0.05f);
-        Vec3 a = from;
-        for (Vec3 b : corners) {
-            if (segmentPointDistance(a, b, c) < clearance) {
-                ++n;
-                break;
-            }
-            a = b;
-        }
-    }
-    return n;
 }
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
@@ -376,42 +355,9 @@ bool Autoplayer::blocked(Vec3 from) {
 std::optional<Vec3> Autoplayer::detourPoint(Vec3 from, Vec3 to) const {
     auto* nav = rt_.system<NavSystem>();
     if (!nav) return std::nullopt;
-    ReadingList<Vec3> customers_;
-    const std::vector<Vec3>& customers = customers_.items;
-    customerPositions(rt_, customers_.items);
-    std::optional<Vec3> best;
-    float bestCost = 1e9f;
-    ReadingList<Vec3> corners_;
-    std::vector<Vec3>& corners = corners_.items;
-    for (float r : {1.0f, 2.0f, 3.0f, 4.5f, 6.0f, 8.0f}) {
-        for (int k = 0; k < 16; ++k) {
-            float a = float(k) * (2 * kPi / 16);
-            Vec3 w{from.x + r * std::cos(a), from.y, from.z + r * std::sin(a)};
-            std::optional<Vec3> on = nav->mesh().nearestPoint(w, {0.2f, 1.0f, 0.2f});
-            if (!on || floorDistance(*on, w) > 0.05f) continue;
-            corners.clear();
-            nav->mesh().findPath(from, w, corners);
-            if (corners.empty() || customersInTheWay(corners, from, customers) > 0) continue;
-            float cost = 0;
-            Vec3 prev = from;
-            for (Vec3 c : corners) cost += floorDistance(prev, c), prev = c;
-            // The rest of the way is at least the straight line on to the target (the slack
-            // covers the rounding of a sum of distances along a straight path): a candidate
-            // that cannot beat the best one needs no second path.
-            if (cost + floorDistance(prev, to) - 1e-3f >= bestCost) continue;
-            corners.clear();
-            nav->mesh().findPath(w, to, corners);
-            if (corners.empty()) continue;
-            corners.back() = to;
-            for (Vec3 c : corners) cost += floorDistance(prev, c), prev = c;
-            cost += 6.0f * float(customersInTheWay(corners, w, customers));
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = w;
-            }
-        }
-    }
-    return best;
+    ReadingList<Vec3> customers;
+    customerPositions(rt_, customers.items, false);  // the search only counts them
+    return wayAround(nav->mesh(), from, to, customers.items);
 }
 
 std::optional<Vec3> Autoplayer::backOffPoint(Vec3 from) const {
