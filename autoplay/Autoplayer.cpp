@@ -104,6 +104,16 @@ void offerZone(std::optional<Proposal>& best, const View& view, const Zone& zone
     best = std::move(p);
 }
 
+void StationOffers::offer(const View& view, const SceneObject& station, const Zone& zone, float priority,
+                          GoalLabel label, bool onEntry, bool waiting) {
+    const float p = priority - kPriorityPerUnit * floorDistance(view.player.position(), zone.center);
+    if (best_ && (p < best_->priority || (p == best_->priority && !view.rt.inSceneOrder(station, *station_)))) return;
+    // offerZone with no best yet takes any priority: the same walk, worked out the same way.
+    best_.reset();
+    offerZone(best_, view, zone, priority, label, onEntry, waiting);
+    station_ = &station;
+}
+
 Autoplayer::Autoplayer(Runtime& rt) : rt_(rt) {
     samples_.reserve(128);  // two hours of one a minute before the list grows in play
     using game::Events;

@@ -97,6 +97,21 @@ inline constexpr float kPriorityPerUnit = 0.5f;
 void offerZone(std::optional<Proposal>& best, const View& view, const Zone& zone, float priority,
                GoalLabel label, bool onEntry, bool waiting = false);
 
+// The same over stations read in no particular order: the highest priority, and of equal ones
+// the station first in scene order, which is what offerZone keeps over the stations read in
+// scene order. It spares sorting them (the scene order costs a walk up per compare); the order
+// is asked only between two stations of the same priority.
+class StationOffers {
+public:
+    void offer(const View& view, const SceneObject& station, const Zone& zone, float priority, GoalLabel label,
+               bool onEntry, bool waiting = false);
+    std::optional<Proposal>& best() { return best_; }
+
+private:
+    std::optional<Proposal> best_;
+    const SceneObject* station_ = nullptr;
+};
+
 class Task {
 public:
     virtual ~Task() = default;

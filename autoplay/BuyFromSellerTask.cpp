@@ -21,7 +21,7 @@ constexpr float kSteppingUp = 1.5f;
 std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
     ReadingList<game::BuyProductFromCustomer*> spots_;
     auto& spots = spots_.items;
-    activeComponents(view.rt, spots);
+    activeComponentsAnyOrder(view.rt, spots);
     auto* stack = carryStack(view.player);
     const int capacity = stack ? stack->maxStackCount : 1;
     // Nothing carried, on a receiving pile or in a machine: no money is on its way (a shop
@@ -29,13 +29,15 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
     bool stuck = (!stack || stack->stackedMaterials.empty()) && machineInputItems(view.rt) == 0;
     for (game::BuyProductFromCustomer* spot : spots)
         if (game::GetDirtyProducts* pile = spot->dirtyMaterials.get(); pile && !pile->singleMaterial.empty()) stuck = false;
-    std::optional<Proposal> best;
+    StationOffers best;
+    const int wallet = balance(view.rt);
     for (game::BuyProductFromCustomer* spot : spots) {
-        Zone zone = triggerZone(spot->object());
         game::ProductRecieveDesk* desk = spot->productRecieveDesk.get();
-        if (!zone.valid || !desk) continue;
+        if (!desk) continue;
         // A careful player does not buy on credit, unless that is the only way to earn again.
-        if (balance(view.rt) < spot->buyPrice && !stuck) continue;
+        if (wallet < spot->buyPrice && !stuck) continue;
+        Zone zone = triggerZone(spot->object());
+        if (!zone.valid) continue;
         SceneObject* front = desk->waitTransforms.empty() ? nullptr : desk->waitTransforms[0].get();
         bool ready = false, coming = false;
         float nearest = 1e9f;  // the closest unserved seller's distance from the front slot
@@ -66,10 +68,10 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
             priority = kStockUp;
         else
             continue;
-        offerZone(best, view, zone, priority,
-                  GoalLabel(ready ? "buying at " : "waiting for a seller at ", desk->object().name()), false, !ready);
+        best.offer(view, spot->object(), zone, priority,
+                   GoalLabel(ready ? "buying at " : "waiting for a seller at ", desk->object().name()), false, !ready);
     }
-    return best;
+    return best.best();
 }
 
 }  // namespace sf::autoplay

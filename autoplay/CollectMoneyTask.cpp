@@ -16,17 +16,18 @@ constexpr int kNextPurchase = 5;  // the price of a purchase in the shipped shop
 std::optional<Proposal> CollectMoneyTask::propose(const View& view) {
     ReadingList<game::MoneyManager*> piles_;
     auto& piles = piles_.items;
-    activeComponents(view.rt, piles);
-    std::optional<Proposal> best;
+    activeComponentsAnyOrder(view.rt, piles);
+    StationOffers best;
     for (game::MoneyManager* pile : piles) {
-        Zone zone = triggerZone(pile->object());
         int n = int(pile->moneyList.size());
-        if (!zone.valid || n == 0) continue;
+        if (n == 0) continue;
+        Zone zone = triggerZone(pile->object());
+        if (!zone.valid) continue;
         float priority = std::min(kMax, kBase + kPerNote * float(n));
         if (balance(view.rt) < kNextPurchase) priority += kBroke;
-        offerZone(best, view, zone, priority, "collecting money", true);
+        best.offer(view, pile->object(), zone, priority, "collecting money", true);
     }
-    return best;
+    return best.best();
 }
 
 }  // namespace sf::autoplay

@@ -17,21 +17,21 @@ std::optional<Proposal> PickUpAtMachineTask::propose(const View& view) {
     if (free <= 0) return std::nullopt;
     ReadingList<game::GetMaterialFromMachine*> outputs_;
     auto& outputs = outputs_.items;
-    activeComponents(view.rt, outputs);
-    std::optional<Proposal> best;
+    activeComponentsAnyOrder(view.rt, outputs);
+    StationOffers best;
     for (game::GetMaterialFromMachine* out : outputs) {
-        Zone zone = triggerZone(out->object());
         game::DirtyItems kind;
         game::IsDirty state;
-        if (!zone.valid || !topItem(out->singleMaterial, kind, state)) continue;
-        if (!deskTakes(view.rt, kind, state)) continue;
+        if (!topItem(out->singleMaterial, kind, state)) continue;
+        Zone zone = triggerZone(out->object());
+        if (!zone.valid || !deskTakes(view.rt, kind, state)) continue;
         int n = int(out->singleMaterial.size());
         float priority = kBase + kPerItem * float(std::min(n, free));
         if (n >= kPileUpCount) priority += kPilingUp;
         SceneObject* named = out->object().parent() ? out->object().parent() : &out->object();
-        offerZone(best, view, zone, priority, GoalLabel("picking up products at ", named->name()), true);
+        best.offer(view, out->object(), zone, priority, GoalLabel("picking up products at ", named->name()), true);
     }
-    return best;
+    return best.best();
 }
 
 }  // namespace sf::autoplay

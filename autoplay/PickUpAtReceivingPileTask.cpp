@@ -16,22 +16,23 @@ std::optional<Proposal> PickUpAtReceivingPileTask::propose(const View& view) {
     if (free <= 0) return std::nullopt;
     ReadingList<game::GetDirtyProducts*> piles_;
     auto& piles = piles_.items;
-    activeComponents(view.rt, piles);
-    std::optional<Proposal> best;
+    activeComponentsAnyOrder(view.rt, piles);
+    StationOffers best;
     for (game::GetDirtyProducts* pile : piles) {
-        Zone zone = triggerZone(pile->object());
         game::DirtyItems kind;
         game::IsDirty state;
-        if (!zone.valid || !topItem(pile->singleMaterial, kind, state)) continue;
+        if (!topItem(pile->singleMaterial, kind, state)) continue;
+        Zone zone = triggerZone(pile->object());
+        if (!zone.valid) continue;
         bool starving = false;
         // Items no machine takes would only fill the stack.
         if (!machineTakes(view.rt, kind, state, &starving)) continue;
         int n = int(pile->singleMaterial.size());
         float priority = kBase + kPerItem * float(std::min(n, free));
         if (starving && carried(view.player, kind, state) == 0) priority += kStarving;
-        offerZone(best, view, zone, priority, GoalLabel("picking up at ", pile->object().name()), true);
+        best.offer(view, pile->object(), zone, priority, GoalLabel("picking up at ", pile->object().name()), true);
     }
-    return best;
+    return best.best();
 }
 
 }  // namespace sf::autoplay

@@ -1,6 +1,8 @@
 #include "autoplay/Reading.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/ItemController.h"
 #include "core/PrefKeys.h"
@@ -29,17 +31,64 @@ const BoxCollider* triggerBox(const SceneObject& station) {
 
 bool hasTriggerZone(const SceneObject& station) { return triggerBox(station) != nullptr; }
 
-Zone triggerZone(const SceneObject& station) {
+namespace {
+Zone zoneOf(const SceneObject& station, const BoxCollider& b) {
     Zone z;
-    if (const BoxCollider* b = triggerBox(station)) {
-        z.center = station.transformPoint(b->center);
-        Vec3 s = station.localScale();
-        Vec3 ax = station.right() * (b->size.x * 0.5f * std::fabs(s.x));
-        Vec3 az = station.forward() * (b->size.z * 0.5f * std::fabs(s.z));
-        z.half = {std::fabs(ax.x) + std::fabs(az.x), std::fabs(ax.z) + std::fabs(az.z)};
-        z.valid = true;
-    }
+    z.center = station.transformPoint(b.center);
+    Vec3 s = station.localScale();
+    Vec3 ax = station.right() * (b.size.x * 0.5f * std::fabs(s.x));
+    Vec3 az = station.forward() * (b.size.z * 0.5f * std::fabs(s.z));
+    z.half = {std::fabs(ax.x) + std::fabs(az.x), std::fabs(ax.z) + std::fabs(az.z)};
+    z.valid = true;
     return z;
+}
+
+// The zones worked out lately, one per slot by the station's address. A zone is a function of
+// the box's centre and size and of the local poses up the station's chain, and a pose version
+// counts every change of an object's local pose and of its parent: while the same station has
+// a box of the same centre and size and the versions up its chain are the ones seen, its zone
+// is the one worked out then. Kept per runtime; a slot another station takes is worked out
+// anew.
+struct ZoneMemo {
+    static constexpr int kSlots = 256;
+    static constexpr int kDepth = 8;  // deeper chains are worked out every time
+    struct Slot {
+        Ref<SceneObject> station;
+        Vec3 center, size;
+        uint32_t versions[kDepth]{};
+        int depth = 0;  // 0: empty
+        Zone zone;
+    };
+    Slot slots[kSlots];
+    static size_t slotOf(const SceneObject& o) {
+        return size_t((reinterpret_cast<uintptr_t>(&o) >> 4) * 0x9E3779B97F4A7C15ull >> 56) % kSlots;
+    }
+};
+
+bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+Zone triggerZone(const SceneObject& station) {
+    const BoxCollider* b = triggerBox(station);
+    if (!b) return {};
+    ZoneMemo::Slot& m = station.runtime().local<ZoneMemo>().slots[ZoneMemo::slotOf(station)];
+    bool same = m.depth > 0 && m.station.get() == &station && sameBits(m.center, b->center) && sameBits(m.size, b->size);
+    int depth = 0;
+    for (const SceneObject* o = &station; o && same; o = o->parent(), ++depth)
+        same = depth < m.depth && o->poseVersion() == m.versions[depth];
+    if (same && depth == m.depth) return m.zone;
+    m.zone = zoneOf(station, *b);
+    m.station = Ref<SceneObject>(&station);
+    m.center = b->center;
+    m.size = b->size;
+    m.depth = 0;
+    int n = 0;
+    for (const SceneObject* o = &station; o; o = o->parent(), ++n) {
+        if (n == ZoneMemo::kDepth) return m.zone;  // too deep to remember: left empty
+        m.versions[n] = o->poseVersion();
+    }
+    m.depth = n;
+    return m.zone;
 }
 
 bool insideZone(const Zone& z, Vec3 p, float margin) {

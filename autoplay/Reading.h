@@ -56,8 +56,6 @@ int machineRoom(Runtime& rt, game::DirtyItems kind, game::IsDirty state);
 // The wallet as the money counter shows it.
 int balance(Runtime& rt);
 
-// Every active, enabled component of type T in the scene, in scene order: the first T on each
-// active object, when that one is active and enabled.
 // A list for one reading of the scene: it borrows a kept buffer and gives it back when it
 // goes, so the autoplayer reads the scene every frame without the heap.
 // It asks for room for 64, so that it is handed a reading list's buffer rather than a
@@ -67,8 +65,10 @@ struct ReadingList : detail::SpareVector<T> {
     ReadingList() : detail::SpareVector<T>(64) {}
 };
 
-// The active T that are their object's first T, in no particular order: for a reading whose
-// answer does not depend on the order (a count, whether any is so), which spares the sort.
+// Every active, enabled component of type T in the scene, in no particular order: the first T
+// on each active object, when that one is active and enabled. A reading whose answer depends
+// on the order asks Runtime::inSceneOrder only where it does (between equal proposals: see
+// StationOffers), which spares a sort of the whole list.
 template <class T>
 void activeComponentsAnyOrder(Runtime& rt, std::vector<T*>& out) {
     out.clear();
@@ -77,13 +77,6 @@ void activeComponentsAnyOrder(Runtime& rt, std::vector<T*>& out) {
         const SceneObject& o = c->object();
         return !o.activeInHierarchy() || o.template getComponent<T>() != c || !c->isActiveAndEnabled();
     });
-}
-
-// The same in scene order.
-template <class T>
-void activeComponents(Runtime& rt, std::vector<T*>& out) {
-    activeComponentsAnyOrder(rt, out);
-    std::sort(out.begin(), out.end(), [&rt](T* a, T* b) { return rt.inSceneOrder(a->object(), b->object()); });
 }
 
 // Distance along the floor, ignoring height.

@@ -2,6 +2,8 @@
 
 #include "core/ItemController.h"
 #include "player/PlayerStackController.h"
+#include <algorithm>
+
 #include "production/AddMaterialBase.h"
 #include "production/TrashCanController.h"
 
@@ -15,21 +17,26 @@ constexpr float kPriority = 60;
 int strandedItems(Runtime& rt, const SceneObject& player) {
     auto* stack = carryStack(player);
     if (!stack) return 0;
-    std::vector<game::AddMaterialBase*> stations;
-    activeComponents(rt, stations);
+    // What the stations take, read once: a pile to lay on and a trigger to walk into.
+    ReadingList<game::AddMaterialBase*> stations;
+    activeComponentsAnyOrder(rt, stations.items);
+    struct Taken {
+        game::DirtyItems kind;
+        game::IsDirty state;
+    };
+    ReadingList<Taken> taken;
+    for (game::AddMaterialBase* s : stations.items)
+        if (s->StationMaterials() && hasTriggerZone(s->object())) taken.items.push_back({s->AcceptedKind(), s->AcceptedState()});
     int n = 0;
     for (const Ref<SceneObject>& r : stack->stackedMaterials) {
         SceneObject* o = r.get();
         auto* item = o ? o->getComponent<game::ItemController>() : nullptr;
         if (!item) continue;
-        bool taken = false;
-        for (game::AddMaterialBase* s : stations)
-            if (s->StationMaterials() && triggerZone(s->object()).valid && s->AcceptedKind() == item->GetDirty() &&
-                s->AcceptedState() == item->ISDirty()) {
-                taken = true;
-                break;
-            }
-        if (!taken) ++n;
+        const game::DirtyItems kind = item->GetDirty();
+        const game::IsDirty state = item->ISDirty();
+        if (std::none_of(taken.items.begin(), taken.items.end(),
+                         [&](const Taken& t) { return t.kind == kind && t.state == state; }))
+            ++n;
     }
     return n;
 }
@@ -38,14 +45,14 @@ std::optional<Proposal> TrashTask::propose(const View& view) {
     auto* stack = carryStack(view.player);
     if (!stack || stack->carriedCount() == 0 || strandedItems(view.rt, view.player) < stack->carriedCount())
         return std::nullopt;
-    std::vector<game::TrashCanController*> cans;
-    activeComponents(view.rt, cans);
-    std::optional<Proposal> best;
-    for (game::TrashCanController* can : cans) {
+    ReadingList<game::TrashCanController*> cans;
+    activeComponentsAnyOrder(view.rt, cans.items);
+    StationOffers best;
+    for (game::TrashCanController* can : cans.items) {
         Zone zone = triggerZone(can->object());
-        if (zone.valid) offerZone(best, view, zone, kPriority, "throwing away", true);
+        if (zone.valid) best.offer(view, can->object(), zone, kPriority, "throwing away", true);
     }
-    return best;
+    return best.best();
 }
 
 }  // namespace sf::autoplay

@@ -14,22 +14,25 @@ constexpr float kBase = 45, kPerItem = 4, kFullStack = 25, kStarving = 15;
 std::optional<Proposal> UnloadAtMachineTask::propose(const View& view) {
     ReadingList<game::AddMaterialToMachine*> inputs_;
     auto& inputs = inputs_.items;
-    activeComponents(view.rt, inputs);
+    activeComponentsAnyOrder(view.rt, inputs);
     const bool full = freeSlots(view.player) == 0;
-    std::optional<Proposal> best;
+    StationOffers best;
     for (game::AddMaterialToMachine* input : inputs) {
-        Zone zone = triggerZone(input->object());
-        if (!zone.valid || !input->StationMaterials() || input->StationFull()) continue;
+        // Only inputs for something carried; the pile is looked up once.
         int k = carried(view.player, input->AcceptedKind(), input->AcceptedState());
         if (k == 0) continue;
+        std::vector<Ref<SceneObject>>* pile = input->StationMaterials();
+        if (!pile || input->StationFull()) continue;
+        Zone zone = triggerZone(input->object());
+        if (!zone.valid) continue;
         float priority = kBase + kPerItem * float(k);
         if (full) priority += kFullStack;
         auto* machine = dynamic_cast<game::MachineController*>(input->_machineController.get());
-        if (input->StationMaterials()->empty() && (!machine || !machine->isMachineWorking)) priority += kStarving;
+        if (pile->empty() && (!machine || !machine->isMachineWorking)) priority += kStarving;
         SceneObject* named = input->object().parent() ? input->object().parent() : &input->object();
-        offerZone(best, view, zone, priority, GoalLabel("unloading at ", named->name()), true);
+        best.offer(view, input->object(), zone, priority, GoalLabel("unloading at ", named->name()), true);
     }
-    return best;
+    return best.best();
 }
 
 }  // namespace sf::autoplay

@@ -12,23 +12,26 @@ constexpr float kBase = 45, kPerItem = 4, kFullStack = 25, kEmptyDesk = 10;
 std::optional<Proposal> UnloadAtSalesDeskTask::propose(const View& view) {
     ReadingList<game::AddMaterialToDesk*> desks_;
     auto& desks = desks_.items;
-    activeComponents(view.rt, desks);
+    activeComponentsAnyOrder(view.rt, desks);
     const bool full = freeSlots(view.player) == 0;
-    std::optional<Proposal> best;
+    StationOffers best;
     for (game::AddMaterialToDesk* desk : desks) {
-        Zone zone = triggerZone(desk->object());
-        if (!zone.valid || !desk->StationMaterials()) continue;
+        // Only desks for something carried; the pile is looked up once.
         int k = carried(view.player, desk->AcceptedKind(), desk->AcceptedState());
         if (k == 0) continue;
+        std::vector<Ref<SceneObject>>* pile = desk->StationMaterials();
+        if (!pile) continue;
+        Zone zone = triggerZone(desk->object());
+        if (!zone.valid) continue;
         float priority = kBase + kPerItem * float(k);
         if (full) priority += kFullStack;
-        if (desk->StationMaterials()->empty()) priority += kEmptyDesk;
+        if (pile->empty()) priority += kEmptyDesk;
         SceneObject* o = &desk->object();
         while (o->parent() && o->parent()->parent()) o = o->parent();  // the desk, not its drop-off
         if (o->parent()) o = o->parent();
-        offerZone(best, view, zone, priority, GoalLabel("unloading at ", o->name()), true);
+        best.offer(view, desk->object(), zone, priority, GoalLabel("unloading at ", o->name()), true);
     }
-    return best;
+    return best.best();
 }
 
 }  // namespace sf::autoplay

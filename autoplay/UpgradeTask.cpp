@@ -29,49 +29,61 @@ struct Choice {
     int price = 0;
 };
 
-int machineCount(Runtime& rt) {
-    std::vector<game::MachineUpgradeUIOpener*> m;
-    activeComponents(rt, m);
-    return std::max<int>(1, int(m.size()));
+// Whether station a comes before station b in the order the stations are looked at: the
+// characters' stations before the machines', each kind in scene order.
+bool lookedAtBefore(Runtime& rt, Component* a, bool aMachine, Component* b, bool bMachine) {
+    if (aMachine != bMachine) return bMachine;
+    return rt.inSceneOrder(a->object(), b->object());
 }
 
-// The best line to buy now at each kind of station, by gain for the money.
+// The best line to buy now at each kind of station, by gain for the money: of equal ratios the
+// one looked at first (the characters' stations, then the machines', each in scene order, the
+// speed line before the capacity line). The stations are read in no particular order and that
+// order is asked only between lines of equal ratio.
 std::optional<Choice> bestChoice(const View& view, Component* only = nullptr) {
     const double income = view.autoplayer ? view.autoplayer->shopIncomePerMinute() : 0;
     const int wallet = balance(view.rt);
     std::optional<Choice> best;
     double bestRatio = 0;
-    auto consider = [&](Component* station, Button* b, const char* line, int level, int top, int price, double gain) {
+    bool bestMachine = false;
+    auto consider = [&](Component* station, bool machine, Button* b, const char* line, int level, int top, int price,
+                        double gain) {
         if (only && station != only) return;
         if (level >= top || price > wallet || !UpgradeTask::worthBuying(price, gain, income)) return;
         double ratio = gain / double(price);
-        if (best && ratio <= bestRatio) return;
+        if (best && ratio < bestRatio) return;
+        // An equal ratio wins only from a station looked at before (a station's own lines are
+        // looked at speed first, so its capacity line never wins a tie with its speed line).
+        if (best && ratio == bestRatio &&
+            (station == best->station || !lookedAtBefore(view.rt, station, machine, best->station, bestMachine)))
+            return;
         best = Choice{station, b, line, level, price};
         bestRatio = ratio;
+        bestMachine = machine;
     };
-    std::vector<game::UpgradeCharacterSystem*> characters;
-    activeComponents(view.rt, characters);
+    ReadingList<game::UpgradeCharacterSystem*> characters;
+    activeComponentsAnyOrder(view.rt, characters.items);
     auto* stack = carryStack(view.player);
     auto* movement = view.player.getComponent<game::PlayerMovement>();
-    for (auto* c : characters) {
+    for (auto* c : characters.items) {
         using U = game::UpgradeCharacterSystem;
         int s = c->SpeedLevel(), k = c->CapacityLevel();
         if (movement)
-            consider(c, buttonOf(c->moneyTxtSpeed.get()), "speed", s, U::kTopLevel, U::MoneyToBuy(s),
+            consider(c, false, buttonOf(c->moneyTxtSpeed.get()), "speed", s, U::kTopLevel, U::MoneyToBuy(s),
                      UpgradeTask::walkingSpeedGain(movement->speed + movement->upgrade_speed));
         if (stack)
-            consider(c, buttonOf(c->moneyTxtCapasity.get()), "capacity", k, U::kTopLevel, U::MoneyToBuy(k),
+            consider(c, false, buttonOf(c->moneyTxtCapasity.get()), "capacity", k, U::kTopLevel, U::MoneyToBuy(k),
                      UpgradeTask::capacityGain(stack->maxStackCount));
     }
-    std::vector<game::MachineUpgradeUIOpener*> machines;
-    activeComponents(view.rt, machines);
-    const int n = machineCount(view.rt);
-    for (auto* m : machines) {
+    ReadingList<game::MachineUpgradeUIOpener*> machines;
+    activeComponentsAnyOrder(view.rt, machines.items);
+    const int n = std::max<int>(1, int(machines.items.size()));
+    for (auto* m : machines.items) {
         using M = game::MachineUpgradeUIOpener;
         int s = m->SpeedLevel(), k = m->CapacityLevel();
-        consider(m, buttonOf(m->Level_TxtSpeed.get()), "speed", s, M::kTopLevel, M::MoneyToBuy(s),
+        consider(m, true, buttonOf(m->Level_TxtSpeed.get()), "speed", s, M::kTopLevel, M::MoneyToBuy(s),
                  UpgradeTask::machineSpeedGain(s, n));
-        consider(m, buttonOf(m->Level_TxtCapasity.get()), "capacity", k, M::kTopLevel, M::MoneyToBuy(k),
+        consider(m, true, buttonOf(m->Level_TxtCapasity.get()), "capacity", k, M::kTopLevel, M::MoneyToBuy(k),
                  UpgradeTask::machineCapacityGain(n));
     }
     return best;
@@ -114,16 +126,23 @@ std::optional<Proposal> UpgradeTask::propose(const View& view) {
 
 void UpgradeTask::act(const View& view) {
     // Standing in a station whose line is worth buying: press its button once the panel shows.
+    // Inside more than one: the machine's station last in scene order, else the character's.
     std::optional<Choice> c;
-    std::vector<game::UpgradeCharacterSystem*> characters;
-    std::vector<game::MachineUpgradeUIOpener*> machines;
-    activeComponents(view.rt, characters);
-    activeComponents(view.rt, machines);
+    ReadingList<game::UpgradeCharacterSystem*> characters;
+    ReadingList<game::MachineUpgradeUIOpener*> machines;
+    activeComponentsAnyOrder(view.rt, characters.items);
+    activeComponentsAnyOrder(view.rt, machines.items);
+    const Vec3 at = view.player.position();
     Component* inside = nullptr;
-    for (auto* s : characters)
-        if (insideZone(triggerZone(s->object()), view.player.position())) inside = s;
-    for (auto* s : machines)
-        if (insideZone(triggerZone(s->object()), view.player.position()) && s->playerInside()) inside = s;
+    for (auto* s : characters.items)
+        if (insideZone(triggerZone(s->object()), at) && (!inside || view.rt.inSceneOrder(inside->object(), s->object())))
+            inside = s;
+    Component* insideMachine = nullptr;
+    for (auto* s : machines.items)
+        if (insideZone(triggerZone(s->object()), at) && s->playerInside() &&
+            (!insideMachine || view.rt.inSceneOrder(insideMachine->object(), s->object())))
+            insideMachine = s;
+    if (insideMachine) inside = insideMachine;
     if (!inside) {
         insideSince_ = -1;
         return;
