@@ -1,24 +1,30 @@
 #include "platform/nav/Crowd.h"
 
 #include <DetourCommon.h>
-#include <DetourLocalBoundary.h>
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/nav/CrowdAvoidance.h"
+#include "platform/nav/CrowdWalls.h"
 #include "platform/nav/NavMeshImpl.h"
 
 // The crowd steps its agents itself, with Detour's corridor (the path as a string of
-// polygons, pulled straight into corners), local boundary (the walls near an agent) and
-// velocity sampling (obstacle avoidance, our own sampler giving Detour's velocities for less
-// work, see CrowdAvoidance.h). A shop has a dozen agents, most of them standing in
-// a line or at a desk; the step spends its work on the ones that move: an agent that did not
-// move keeps its corners and its place on the mesh, and one with no one near takes the
-// velocity its path asks for. The mesh a crowd walks on never changes under it (a rebuild
-// moves the crowd onto the new one), so nothing re-checks its polygons.
+// polygons, pulled straight into corners), local boundary (the walls near an agent, found from
+// a map of the mesh made once a build, see CrowdWalls.h) and velocity sampling (obstacle
+// avoidance, our own sampler giving Detour's velocities for less work, see CrowdAvoidance.h).
+// A shop has a dozen agents, most of them standing in a line or at a desk; the step spends its
+// work on the ones that move: an agent that did not move keeps its corners and its place on the
+// mesh, and one with no one near takes the velocity its path asks for. The mesh a crowd walks
+// on never changes under it (a rebuild moves the crowd onto the new one), so nothing re-checks
+// its polygons.
 namespace sf::nav {
 namespace {
 
@@ -130,8 +136,8 @@ struct Crowd::Impl {
         bool partial = false;  // the path ends short of the target (unreachable)
         dtPathCorridor corridor;
         bool corridorReady = false;  // corridor storage made (once per slot)
-        dtLocalBoundary boundary;
-        bool boundaryValid = false;
+        LocalWalls walls;            // the walls near it, as last looked for
+        bool wallsValid = false;
         float pos[3] = {};
         float placed[3] = {};  // pos as the last step left it on the mesh
         // The corridor's own position lags pos while the agent stays in its first polygon (see
@@ -176,13 +182,14 @@ struct Crowd::Impl {
     std::uint32_t meshVersion = 0;              // the build `data` came from (a build may keep the data)
     QueryPtr query;
     VelocitySampler avoidance{avoidanceParams()};
+    WallMap wallMap;  // of the mesh `query` searches
     dtQueryFilter filter;
     std::unique_ptr<Agent[]> agents;       // one per slot, never moved (Detour parts are not copyable)
     std::vector<std::uint32_t> freeSlots;  // stack, lowest index on top
     std::vector<dtPolyRef> pathScratch;
     std::vector<dtPolyRef> corridorScratch;  // a corridor's path while it is set anew
-    std::vector<std::uint32_t> liveSlots;  // the step's live agents, kept buffer
-    std::vector<float> nearScratch;        // findNeighbours' columns, capacity floats each
+    std::vector<std::uint32_t> liveSlots;    // the step's live agents, kept buffer
+    std::vector<float> nearScratch;          // findNeighbours' columns, capacity + 4 floats each
     int count = 0;
     std::uint32_t slotsInUse = 0;  // every live slot's index is below this
 
@@ -296,8 +303,8 @@ struct Crowd::Impl {
     void place(Agent& a, dtPolyRef ref, const float at[3]) {
         if (!a.corridorReady) a.corridorReady = a.corridor.init(kMaxPath);
         a.corridor.reset(ref, at);
-        a.boundary.reset();
-        a.boundaryValid = false;
+        a.walls.reset();
+        a.wallsValid = false;
         dtVcopy(a.pos, at);
         dtVcopy(a.placed, at);
         a.corridorBehind = false;
@@ -381,12 +388,15 @@ struct Crowd::Impl {
     // order, so the lists are those of a search per agent.
     void findNeighbours() {
         const size_t n = liveSlots.size();
-        // The live agents' positions, heights and squared ranges side by side.
+        // The live agents' positions, heights and squared ranges side by side, each column
+        // padded to whole groups of four with an agent that is near no one (infinitely far,
+        // with no range).
+        const size_t stride = static_cast<size_t>(capacity) + 4;
         float* const xs = nearScratch.data();
-        float* const ys = xs + capacity;
-        float* const zs = ys + capacity;
-        float* const hs = zs + capacity;
-        float* const ranges = hs + capacity;
+        float* const ys = xs + stride;
+        float* const zs = ys + stride;
+        float* const hs = zs + stride;
+        float* const ranges = hs + stride;
         for (size_t ii = 0; ii < n; ++ii) {
             Agent& a = agents[liveSlots[ii]];
             a.nneighbours = 0;
@@ -397,8 +407,41 @@ struct Crowd::Impl {
             zs[ii] = a.pos[2];
             hs[ii] = a.params.height;
         }
+        for (size_t ii = n; ii < n + 4; ++ii) {
+            xs[ii] = ys[ii] = zs[ii] = hs[ii] = INFINITY;
+            ranges[ii] = -1.f;
+        }
         for (size_t ii = 0; ii < n; ++ii) {
             const std::uint32_t i = liveSlots[ii];
+#if defined(__SSE2__)
+            // Four others at a time, with the scalar operations' values lane by lane (the far
+            // padding's squared distance is infinite, so it is near no one).
+            const __m128 x = _mm_set1_ps(xs[ii]), y = _mm_set1_ps(ys[ii]), z = _mm_set1_ps(zs[ii]);
+            const __m128 h = _mm_set1_ps(hs[ii]), rangeA = _mm_set1_ps(ranges[ii]);
+            const __m128 half = _mm_set1_ps(0.5f), sign = _mm_set1_ps(-0.f);
+            for (size_t jj = ii + 1; jj < n; jj += 4) {
+                const __m128 dx = _mm_sub_ps(x, _mm_loadu_ps(xs + jj));
+                const __m128 dz = _mm_sub_ps(z, _mm_loadu_ps(zs + jj));
+                const __m128 dSq = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+                const __m128 nearA = _mm_cmpngt_ps(dSq, rangeA);
+                const __m128 nearO = _mm_cmpngt_ps(dSq, _mm_loadu_ps(ranges + jj));
+                const __m128 dy = _mm_andnot_ps(sign, _mm_sub_ps(y, _mm_loadu_ps(ys + jj)));
+                const __m128 level = _mm_cmpnge_ps(dy, _mm_mul_ps(_mm_add_ps(h, _mm_loadu_ps(hs + jj)), half));
+                const unsigned maskA = static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(nearA, level)));
+                const unsigned maskO = static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(nearO, level)));
+                unsigned any = maskA | maskO;
+                if (any == 0) continue;
+                alignas(16) float d[4];
+                _mm_store_ps(d, dSq);
+                do {
+                    const int l = std::countr_zero(any);
+                    any &= any - 1;
+                    const std::uint32_t j = liveSlots[jj + static_cast<size_t>(l)];
+                    if (maskA >> l & 1) offerNeighbour(agents[i], j, d[l]);
+                    if (maskO >> l & 1) offerNeighbour(agents[j], i, d[l]);
+                } while (any != 0);
+            }
+#else
             const float x = xs[ii], y = ys[ii], z = zs[ii], h = hs[ii], rangeA = ranges[ii];
             for (size_t jj = ii + 1; jj < n; ++jj) {
                 const float dx = x - xs[jj], dz = z - zs[jj];
@@ -410,6 +453,7 @@ struct Crowd::Impl {
                 if (nearA) offerNeighbour(agents[i], j, dSq);
                 if (nearO) offerNeighbour(agents[j], i, dSq);
             }
+#endif
         }
     }
 
@@ -478,17 +522,17 @@ struct Crowd::Impl {
     // the walls near.
     void avoid(Agent& a) {
         const float range = queryRange(a.params);
-        if (!a.boundaryValid || dtVdist2DSqr(a.pos, a.boundary.getCenter()) > dtSqr(range * 0.25f)) {
-            a.boundary.update(a.corridor.getFirstPoly(), a.pos, range, query.get(), &filter);
-            a.boundaryValid = true;
+        if (!a.wallsValid || dtVdist2DSqr(a.pos, a.walls.center()) > dtSqr(range * 0.25f)) {
+            a.walls.update(wallMap, a.corridor.getFirstPoly(), a.pos, range);
+            a.wallsValid = true;
         }
         avoidance.reset();
         for (int j = 0; j < a.nneighbours; ++j) {
             const Agent& o = agents[static_cast<size_t>(a.neighbours[j])];
             avoidance.addCircle(o.pos, o.params.radius, o.vel, o.dvel);
         }
-        for (int j = 0; j < a.boundary.getSegmentCount(); ++j) {
-            const float* seg = a.boundary.getSegment(j);
+        for (int j = 0; j < a.walls.segmentCount(); ++j) {
+            const float* seg = a.walls.segment(j);
             if (dtTriArea2D(a.pos, seg, seg + 3) < 0.f) continue;  // behind it
             if (avoidance.segmentCount() == kMaxAvoidSegments) break;
             avoidance.addSegment(seg, seg + 3);
@@ -542,8 +586,8 @@ struct Crowd::Impl {
             if (a.cornersStale || dtVdist2DSqr(a.pos, a.cornersAt) > kCornerRefresh * kCornerRefresh ||
                 (turnNear && !dtVequal(a.pos, a.cornersAt))) {
                 catchUp(a);
-                a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, kMaxCorners, query.get(),
-                                                    &filter);
+                a.ncorners =
+                    a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, kMaxCorners, query.get(), &filter);
                 dtVcopy(a.cornersAt, a.pos);
                 a.cornersStale = false;
             }
@@ -696,8 +740,10 @@ struct Crowd::Impl {
             place(a, ref, at);
             dtVcopy(a.vel, vel);
         }
+        wallMap.clear();
         query = std::move(fresh);  // before `data`: the old query points into the old mesh
         data = latest;
+        wallMap.build(*data->mesh, *query, filter);
         for (std::uint32_t i = 0; i < slotsInUse; ++i) {
             Agent& a = agents[i];
             if (!a.live || a.goal == Goal::None) continue;
@@ -740,12 +786,13 @@ Crowd::Crowd(const NavMesh& mesh, const CrowdSettings& settings) : impl_(std::ma
     m.pathScratch.resize(kMaxPath);
     m.corridorScratch.resize(kMaxPath);
     m.liveSlots.reserve(static_cast<size_t>(m.capacity));
-    m.nearScratch.resize(static_cast<size_t>(m.capacity) * 5);
+    m.nearScratch.resize((static_cast<size_t>(m.capacity) + 4) * 5);
     m.filter.setIncludeFlags(kWalkFlag);
     m.filter.setExcludeFlags(0);
     m.data = mesh.impl_->data;
     m.meshVersion = mesh.impl_->version;
     m.query = m.makeQuery(*m.data);
+    if (m.query) m.wallMap.build(*m.data->mesh, *m.query, m.filter);
 }
 
 Crowd::~Crowd() = default;
@@ -785,7 +832,7 @@ bool Crowd::setParams(AgentId id, const AgentParams& params) {
     if (!a || !validParams(params, m.settings.maxAgentRadius)) return false;
     m.sync();
     a->params = params;
-    a->boundaryValid = false;  // its range may have changed
+    a->wallsValid = false;  // its range may have changed
     return true;
 }
 
