@@ -176,7 +176,13 @@ struct Renderer::Impl {
         GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, texture = -1, shadowMap = -1,
               shadowStrength = -1, toLight = -1, lightColor = -1, ambientBase = -1, ambientSlope = -1, eye = -1;
     };
+    // Variants are built when first drawn with (a software rasteriser spends about ten
+    // milliseconds on each, and a shop draws with fewer than half of them); one that cannot
+    // be built is marked here and its batches are left out.
     MeshProgram meshPrograms[kMeshVariants];
+    unsigned meshBroken = 0;
+    bool buildMeshProgram(int variant);
+    const MeshProgram* meshProgram(int variant);
     GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0, worldUiProgram = 0, edgeProgram = 0;
     GLint edgeScene = -1, edgePixel = -1, edgeOrigin = -1;
     GLuint edgeVao = 0;  // no attributes: the filter's triangle comes from gl_VertexID
@@ -326,37 +332,21 @@ bool Renderer::Impl::build() {
     std::string boldPath = config.boldFontPath.empty() ? kDefaultBoldFontPath : config.boldFontPath;
     if (!bold.load(boldPath)) std::fprintf(stderr, "render: cannot load %s, using the regular face\n", boldPath.c_str());
 
-    for (int v = 0; v < kMeshVariants; ++v) {
-        if ((v & kMeshMatte) && !(v & kMeshFaceted)) continue;
-        std::string defines;
-        if (v & kMeshTextured) defines += "#define TEXTURED 1\n";
-        if (v & kMeshShadowed) defines += "#define SHADOWS 1\n";
-        if (v & kMeshFaceted) defines += "#define FACETED 1\n";
-        if (v & kMeshMatte) defines += "#define MATTE 1\n";
-        MeshProgram& mp = meshPrograms[v];
-        if (!(mp.id = buildProgram(kMeshVertex, kMeshFragment, error, defines))) return false;
-        // Uniforms a variant leaves out read as -1, which glUniform* ignores.
-        auto at = [&mp](const char* n) { return glGetUniformLocation(mp.id, n); };
-        mp.viewProj = at("uViewProj");
-        mp.lightViewProj = at("uLightViewProj");
-        mp.normalOffset = at("uNormalOffset");
-        mp.texture = at("uTexture");
-        mp.shadowMap = at("uShadowMap");
-        mp.shadowStrength = at("uShadowStrength");
-        mp.toLight = at("uToLight");
-        mp.lightColor = at("uLightColor");
-        mp.ambientBase = at("uAmbientBase");
-        mp.ambientSlope = at("uAmbientSlope");
-        mp.eye = at("uEye");
-        glUseProgram(mp.id);
-        glUniform1i(mp.texture, 0);
-        glUniform1i(mp.shadowMap, 1);
-    }
+    // The one variant every lit frame draws with is built now, so a driver that cannot build
+    // the mesh program fails here; the others are built when first drawn with.
+    if (!buildMeshProgram(kMeshShadowed | kMeshFaceted | kMeshMatte)) return false;
     if (!(depthProgram = buildProgram(kDepthVertex, kDepthFragment, error))) return false;
     if (!(particleProgram = buildProgram(kParticleVertex, kParticleFragment, error))) return false;
     if (!(uiProgram = buildProgram(kUiVertex, kUiFragment, error))) return false;
     if (!(worldUiProgram = buildProgram(kWorldUiVertex, kUiFragment, error))) return false;
-    if (!(edgeProgram = buildProgram(kEdgeFilterVertex, kEdgeFilterFragment, error))) return false;
+    {
+#ifdef SF_RENDER_GLES
+        const std::string edgeDefines;
+#else
+        const std::string edgeDefines = epoxy_has_gl_extension("GL_ARB_gpu_shader5") ? "#define GATHER 1\n" : "";
+#endif
+        if (!(edgeProgram = buildProgram(kEdgeFilterVertex, kEdgeFilterFragment, error, edgeDefines))) return false;
+    }
     edgeScene = glGetUniformLocation(edgeProgram, "uScene");
     edgePixel = glGetUniformLocation(edgeProgram, "uPixel");
     edgeOrigin = glGetUniformLocation(edgeProgram, "uViewOrigin");
@@ -480,6 +470,43 @@ bool Renderer::Impl::build() {
         return false;
     }
     return true;
+}
+
+bool Renderer::Impl::buildMeshProgram(int v) {
+    std::string defines;
+    if (v & kMeshTextured) defines += "#define TEXTURED 1\n";
+    if (v & kMeshShadowed) defines += "#define SHADOWS 1\n";
+    if (v & kMeshFaceted) defines += "#define FACETED 1\n";
+    if (v & kMeshMatte) defines += "#define MATTE 1\n";
+    MeshProgram& mp = meshPrograms[v];
+    if (!(mp.id = buildProgram(kMeshVertex, kMeshFragment, error, defines))) return false;
+    // Uniforms a variant leaves out read as -1, which glUniform* ignores.
+    auto at = [&mp](const char* n) { return glGetUniformLocation(mp.id, n); };
+    mp.viewProj = at("uViewProj");
+    mp.lightViewProj = at("uLightViewProj");
+    mp.normalOffset = at("uNormalOffset");
+    mp.texture = at("uTexture");
+    mp.shadowMap = at("uShadowMap");
+    mp.shadowStrength = at("uShadowStrength");
+    mp.toLight = at("uToLight");
+    mp.lightColor = at("uLightColor");
+    mp.ambientBase = at("uAmbientBase");
+    mp.ambientSlope = at("uAmbientSlope");
+    mp.eye = at("uEye");
+    glUseProgram(mp.id);
+    glUniform1i(mp.texture, 0);
+    glUniform1i(mp.shadowMap, 1);
+    return true;
+}
+
+const Renderer::Impl::MeshProgram* Renderer::Impl::meshProgram(int v) {
+    MeshProgram& mp = meshPrograms[v];
+    if (mp.id || meshBroken & (1u << v)) return mp.id ? &mp : nullptr;
+    // Built in the middle of a frame: the pass binds its own program next.
+    if (buildMeshProgram(v)) return &mp;
+    std::fprintf(stderr, "render: mesh shader variant %d unavailable, its meshes are not drawn: %s\n", v, error.c_str());
+    meshBroken |= 1u << v;
+    return nullptr;
 }
 
 void Renderer::Impl::buildMeshes() {
@@ -745,6 +772,7 @@ void Renderer::Impl::destroy() {
         if (mp.id) glDeleteProgram(mp.id);
         mp = {};
     }
+    meshBroken = 0;
     for (GLuint p : {depthProgram, particleProgram, uiProgram, worldUiProgram, edgeProgram})
         if (p) glDeleteProgram(p);
     depthProgram = particleProgram = uiProgram = worldUiProgram = edgeProgram = 0;
@@ -836,11 +864,13 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
     unsigned prepared = 0;
     int bound = -1;
     auto use = [&](int variant) {
-        if (variant == bound) return;
+        if (variant == bound) return true;
+        const MeshProgram* program = meshProgram(variant);
+        if (!program) return false;
         bound = variant;
-        const MeshProgram& mp = meshPrograms[variant];
+        const MeshProgram& mp = *program;
         glUseProgram(mp.id);
-        if (prepared & (1u << variant)) return;
+        if (prepared & (1u << variant)) return true;
         prepared |= 1u << variant;
         glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, viewProj.m);
         glUniform3f(mp.eye, eye.x, eye.y, eye.z);
@@ -853,6 +883,7 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
             glUniform1f(mp.normalOffset, normalOffset);
             glUniform1f(mp.shadowStrength, clamp01(light.shadowStrength));
         }
+        return true;
     };
     if (shadows) {
         glActiveTexture(GL_TEXTURE1);
@@ -877,8 +908,9 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
         }
         const bool textured = b.key.texture && textures.count(b.key.texture);
         const bool faceted = primitiveIsFaceted(b.key.primitive);
-        use((textured ? kMeshTextured : 0) | (shadows ? kMeshShadowed : 0) | (faceted ? kMeshFaceted : 0) |
-            (faceted && !b.key.highlight ? kMeshMatte : 0));
+        if (!use((textured ? kMeshTextured : 0) | (shadows ? kMeshShadowed : 0) | (faceted ? kMeshFaceted : 0) |
+                 (faceted && !b.key.highlight ? kMeshMatte : 0)))
+            continue;
         if (textured && b.key.texture != boundTexture) {
             boundTexture = b.key.texture;
             glBindTexture(GL_TEXTURE_2D, boundTexture);

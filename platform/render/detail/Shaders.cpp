@@ -295,7 +295,15 @@ void main() {
 // neighbours gives the direction along which the local edge runs, and two bilinear taps
 // along it, a sixth of the span either side of the pixel, are averaged (on flat colour the
 // span shrinks to nothing and the pixel stays as it is).
+//
+// GATHER (where the driver offers four-offset gathers): the neighbours come in three
+// gathers, one per channel, instead of four fetches of every channel with their own bounds
+// clamps; a software rasteriser pays for each fetch's addressing and unpacking per pixel,
+// and the gathers' clamp to the edge is the sampler's. The result is the same to the bit.
 const char* const kEdgeFilterFragment = R"(
+#ifdef GATHER
+#extension GL_ARB_gpu_shader5 : require
+#endif
 uniform sampler2D uScene;
 uniform vec2 uPixel;       // 1 / view size
 uniform vec2 uViewOrigin;  // window pixels of the view's lower-left corner
@@ -307,14 +315,23 @@ const float kSpanMax = 8.0;  // pixels
 
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy - uViewOrigin);
-
+    const vec3 w = vec3(0.299, 0.587, 0.114);
+#ifdef GATHER
+    // A gather takes the lower-left texel of the 2 x 2 footprint at each offset point; a
+    // quarter texel past the centre keeps rounding from tipping that to the texel below.
+    const ivec2 kDiagonals[4] = ivec2[4](ivec2(-1, -1), ivec2(1, -1), ivec2(-1, 1), ivec2(1, 1));
+    vec2 p = (vec2(at) + 0.75) * uPixel;
+    vec4 l = textureGatherOffsets(uScene, p, kDiagonals, 0) * w.r + textureGatherOffsets(uScene, p, kDiagonals, 1) * w.g +
+             textureGatherOffsets(uScene, p, kDiagonals, 2) * w.b;
+    float lNW = l.x, lNE = l.y, lSW = l.z, lSE = l.w;
+#else
     ivec2 top = textureSize(uScene, 0) - 1;
     vec3 rgbNW = texelFetch(uScene, clamp(at + ivec2(-1, -1), ivec2(0), top), 0).rgb;
     vec3 rgbNE = texelFetch(uScene, clamp(at + ivec2(1, -1), ivec2(0), top), 0).rgb;
     vec3 rgbSW = texelFetch(uScene, clamp(at + ivec2(-1, 1), ivec2(0), top), 0).rgb;
     vec3 rgbSE = texelFetch(uScene, clamp(at + ivec2(1, 1), ivec2(0), top), 0).rgb;
-    const vec3 w = vec3(0.299, 0.587, 0.114);
     float lNW = dot(rgbNW, w), lNE = dot(rgbNE, w), lSW = dot(rgbSW, w), lSE = dot(rgbSE, w);
+#endif
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * (0.25 * kReduceMul), kReduceMin);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
