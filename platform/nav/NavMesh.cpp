@@ -139,17 +139,41 @@ bool NavMesh::isOnMesh(Vec3 p, float maxHeightOffset) const {
 }
 
 PathStatus NavMesh::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
+    PathEnds ends;
+    return findPath(from, to, corners, ends);
+}
+
+PathStatus NavMesh::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, PathEnds& ends) const {
     corners.clear();
     const DetourNavData& d = *impl_->data;
-    const float start[3] = {from.x, from.y, from.z};
-    const float end[3] = {to.x, to.y, to.z};
+    if (ends.build_.get() != &d) {
+        ends = PathEnds();
+        ends.build_ = impl_->data;
+    }
+    // The projection of p: remembered, or asked of the mesh and remembered in place of the
+    // end used longest ago.
+    auto project = [&](Vec3 p, dtPolyRef& ref, float pos[3]) {
+        ++ends.clock_;
+        PathEnds::End* slot = &ends.ends_[0];
+        for (PathEnds::End& e : ends.ends_) {
+            if (e.used && std::memcmp(&e.point, &p, sizeof p) == 0) {
+                e.used = ends.clock_;
+                ref = dtPolyRef(e.poly);
+                pos[0] = e.onMesh.x, pos[1] = e.onMesh.y, pos[2] = e.onMesh.z;
+                return ref != 0;
+            }
+            if (e.used < slot->used) slot = &e;
+        }
+        const float at[3] = {p.x, p.y, p.z};
+        ref = 0;
+        if (dtStatusFailed(d.query->findNearestPoly(at, kEndpointHalfExtents, &d.filter, &ref, pos))) ref = 0;
+        *slot = {p, ref ? Vec3{pos[0], pos[1], pos[2]} : Vec3{}, std::uint64_t(ref), ends.clock_};
+        return ref != 0;
+    };
     dtPolyRef startRef = 0, endRef = 0;
     float startPos[3], endPos[3];
-    if (dtStatusFailed(d.query->findNearestPoly(start, kEndpointHalfExtents, &d.filter, &startRef, startPos)) ||
-        !startRef)
-        return PathStatus::Failed;
-    if (dtStatusFailed(d.query->findNearestPoly(end, kEndpointHalfExtents, &d.filter, &endRef, endPos)) || !endRef)
-        return PathStatus::Failed;
+    if (!project(from, startRef, startPos)) return PathStatus::Failed;
+    if (!project(to, endRef, endPos)) return PathStatus::Failed;
 
     dtPolyRef* polys = impl_->pathPolys.data();
     int polyCount = 0;

@@ -22,6 +22,23 @@ struct NavBox {
     float yawDegrees = 0;
 };
 
+// Where findPath last projected a few points onto the mesh (see findPath). It holds on to the
+// build it knows, so that no later build can be taken for it; a new build forgets them all.
+class PathEnds {
+private:
+    friend class NavMesh;
+    struct End {
+        Vec3 point;
+        Vec3 onMesh;
+        std::uint64_t poly = 0;  // 0: no mesh near the point
+        std::uint32_t used = 0;  // 0: empty
+    };
+    static constexpr int kEnds = 4;
+    std::shared_ptr<const void> build_;
+    End ends_[kEnds];
+    std::uint32_t clock_ = 0;
+};
+
 // Voxelisation settings. The defaults suit a human-sized character on a floor of up to about
 // 60 x 60 units (about 50 ms to build); the build cost grows with (extent / cellSize)^2.
 struct NavMeshSettings {
@@ -84,6 +101,10 @@ public:
     // (within 2 units), first corner = start, last = end. `corners` is cleared and refilled,
     // so reusing one vector avoids allocation. At most 256 corners.
     PathStatus findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
+    // The same corners, with the projections of the ends onto the mesh (the costliest part of
+    // a short path) kept in `ends` and used again for a point of the same bits on the same
+    // build: for a planner that asks from one spot or to one goal again and again.
+    PathStatus findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners, PathEnds& ends) const;
 
 private:
     friend class Crowd;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "tests/platform/nav/NavTestFloors.h"
@@ -144,6 +146,42 @@ TEST(NavMesh, EndpointsOffTheMesh) {
     EXPECT_EQ(mesh.findPath({0, 10, 0}, {-6, 0, 0}, corners), PathStatus::Failed);
     EXPECT_FALSE(mesh.nearestPoint({0, 0, 40}).has_value());
     EXPECT_TRUE(mesh.nearestPoint({0, 0, 40}, {1, 1, 31}).has_value());
+}
+
+TEST(NavMesh, RememberedEndsGiveTheSameCorners) {
+    // Two floors; the ends are kept across a rebuild of the first and a switch between them.
+    NavMesh a, b;
+    a.addWalkable(slab(0, 0, 20, 20));
+    const ShapeId desk = a.addObstacle(block(0, 0, 6, 1));
+    a.addObstacle(block(5, 4, 1, 5, 30));
+    b.addWalkable(slab(0, 0, 12, 12));
+    b.addObstacle(block(-2, 1, 1, 6));
+    ASSERT_TRUE(a.build());
+    ASSERT_TRUE(b.build());
+    // A few points, so that ends come again: on the floors, beyond them (no mesh near) and
+    // one that differs from another only in the sign of a zero.
+    const Vec3 points[] = {{-6, 0, -6}, {6, 0, 7}, {0, 0, 3}, {-0.f, 0, -3}, {0, 0, -3}, {3, 0, -8},
+                           {-8, 0, 5},  {30, 0, 0}, {4.5f, 0, 4}, {-5, 0, 0.2f}};
+    PathEnds ends;
+    std::vector<Vec3> plain, kept;
+    unsigned seed = 1;
+    auto pick = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return points[(seed >> 16) % std::size(points)];
+    };
+    for (int i = 0; i < 400; ++i) {
+        if (i == 150) {
+            ASSERT_TRUE(a.setShape(desk, block(0, 1, 8, 1)));
+            ASSERT_TRUE(a.build());
+        }
+        const NavMesh& mesh = (i / 50) % 3 == 2 ? b : a;
+        const Vec3 from = pick(), to = pick();
+        const PathStatus want = mesh.findPath(from, to, plain);
+        const PathStatus got = mesh.findPath(from, to, kept, ends);
+        ASSERT_EQ(got, want) << "call " << i;
+        ASSERT_EQ(kept.size(), plain.size()) << "call " << i;
+        EXPECT_EQ(std::memcmp(kept.data(), plain.data(), plain.size() * sizeof(Vec3)), 0) << "call " << i;
+    }
 }
 
 TEST(NavMesh, WhatIsOnTheMesh) {
