@@ -133,6 +133,7 @@ Autoplayer::Autoplayer(Runtime& rt) : rt_(rt) {
     });
     sceneListener_ = rt_.addSceneLoadedListener([this](int) { ++sceneLoads_; });
     path_.reserve(64);
+    pathEnds_ = std::make_unique<nav::PathEnds>();
     givenUp_.reserve(32);  // a give-up lasts kGiveUpFor seconds: a handful at a time
 }
 
@@ -411,7 +412,7 @@ Vec2 Autoplayer::walkTowards(Vec3 from, Vec3 to) {
         pathTarget_ = to;
         path_.clear();
         pathIndex_ = 0;
-        if (auto* nav = rt_.system<NavSystem>()) nav->mesh().findPath(from, to, path_);
+        if (auto* nav = rt_.system<NavSystem>()) nav->mesh().findPath(from, to, path_, *pathEnds_);
         if (path_.empty()) path_.push_back(to);  // no mesh: straight at it
         // The last corner is the target projected onto the mesh; the target itself is where to stand.
         path_.back() = to;

@@ -24,6 +24,9 @@
 namespace sf::game {
 class BuyZone;
 }
+namespace sf::nav {
+class PathEnds;
+}
 
 namespace sf::autoplay {
 
@@ -241,6 +244,7 @@ private:
     std::optional<Goal> goal_;
     std::string_view goalTask_;  // the chosen task's name (names are literals)
     std::vector<Vec3> path_;
+    std::unique_ptr<nav::PathEnds> pathEnds_;  // the goal is planned to again and again
     Vec3 pathTarget_;
     size_t pathIndex_ = 0;
     std::optional<Vec3> detour_;

@@ -9,15 +9,16 @@ namespace {
 // Above every kind of carrying work but a full stack at a starving machine: the shop grows as
 // soon as the money is there.
 constexpr float kPriority = 80;
-}  // namespace
 
-bool reachable(Runtime& rt, Vec3 from, Vec3 to) {
+bool reachable(Runtime& rt, Vec3 from, Vec3 to, nav::PathEnds& ends) {
     auto* nav = rt.system<NavSystem>();
     if (!nav) return true;
-    std::vector<Vec3> corners;
-    nav->mesh().findPath(from, to, corners);
+    ReadingList<Vec3> corners_;
+    std::vector<Vec3>& corners = corners_.items;
+    nav->mesh().findPath(from, to, corners, ends);
     return !corners.empty() && floorDistance(corners.back(), to) < 0.6f;
 }
+}  // namespace
 
 std::optional<Proposal> BuyZoneTask::propose(const View& view) {
     // The cheapest zone the wallet covers, the nearest of those, the first in scene order of
@@ -30,6 +31,7 @@ std::optional<Proposal> BuyZoneTask::propose(const View& view) {
     const int wallet = balance(view.rt);
     const Vec3 from = view.player.position();
     game::BuyZone* best = nullptr;
+    nav::PathEnds ends;  // every path starts at the player
     Zone bestZone;
     float bestDistance = 0;
     for (game::BuyZone* z : zones) {
@@ -44,7 +46,7 @@ std::optional<Proposal> BuyZoneTask::propose(const View& view) {
                 (d > bestDistance || (d == bestDistance && !view.rt.inSceneOrder(o, best->object()))))
                 continue;
         }
-        if (!reachable(view.rt, from, zone.center)) continue;
+        if (!reachable(view.rt, from, zone.center, ends)) continue;
         best = z;
         bestZone = zone;
         bestDistance = d;

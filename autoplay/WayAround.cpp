@@ -73,6 +73,9 @@ std::optional<Vec3> wayAround(const nav::NavMesh& mesh, Vec3 from, Vec3 to, cons
     std::optional<Vec3> best;
     float bestCost = 1e9f;
     int bestOrder = kPoints;
+    // Every first leg starts at the player and every second one ends at the target: each is
+    // projected onto the mesh once (and a point once for both its legs).
+    nav::PathEnds ends;
     ReadingList<Vec3> corners_;
     std::vector<Vec3>& corners = corners_.items;
     for (int i = 0; i < count; ++i) {
@@ -80,7 +83,7 @@ std::optional<Vec3> wayAround(const nav::NavMesh& mesh, Vec3 from, Vec3 to, cons
         if (p.bound - kBoundSlack >= bestCost) break;  // nor can any point after it
         const Vec3 w = p.at;
         corners.clear();
-        mesh.findPath(from, w, corners);
+        mesh.findPath(from, w, corners, ends);
         if (corners.empty() || customersInTheWay(corners, from, customers) > 0) continue;
         float cost = 0;
         Vec3 prev = from;
@@ -90,7 +93,7 @@ std::optional<Vec3> wayAround(const nav::NavMesh& mesh, Vec3 from, Vec3 to, cons
         // cannot beat the best one needs no second path.
         if (cost + floorDistance(prev, to) - 1e-3f >= bestCost) continue;
         corners.clear();
-        mesh.findPath(w, to, corners);
+        mesh.findPath(w, to, corners, ends);
         if (corners.empty()) continue;
         corners.back() = to;
         for (Vec3 c : corners) cost += floorDistance(prev, c), prev = c;
