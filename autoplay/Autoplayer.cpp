@@ -277,9 +277,7 @@ SceneObject* Autoplayer::player() {
     return p;
 }
 
-int64_t Autoplayer::fingerprint(const SceneObject& player) const {
-    auto* stack = carryStack(player);
-    int64_t carriedNow = stack ? stack->carriedCount() : 0;
+int64_t Autoplayer::fingerprint(int carriedNow) const {
     return carriedNow + 64 * (int64_t(itemsBought_) + 100000 * (int64_t(productsSold_) + 100000 * notesCollected_));
 }
 
@@ -495,8 +493,11 @@ void Autoplayer::afterFrame() {
     const bool moneyMoved = money != lastBalance_;
     trackShop(money);
     SceneObject* p = released_ ? player_.get() : player();
+    // The carry stack is read once for the progress check and the sample (player_ is p).
+    auto* stack = p ? carryStack(*p) : nullptr;
+    const int carriedNow = stack ? stack->carriedCount() : 0;
     if (p) {
-        int64_t f = fingerprint(*p);
+        int64_t f = fingerprint(carriedNow);
         if (f != lastFingerprint_) {
             lastFingerprint_ = f;
             lastProgress_ = rt_.time();
@@ -528,8 +529,9 @@ void Autoplayer::afterFrame() {
         }
         if (moved) lastPosition_ = pos;
     }
-    // Nothing above moves money, so the wallet read at the start is the sample's.
-    last_ = sampleWith(money);
+    // Nothing above moves money or items, so the wallet and the stack read at the start are
+    // the sample's.
+    last_ = sampleWith(money, carriedNow);
     if (rt_.time() + 1e-6 >= nextSample_) {
         nextSample_ += samplePeriod_;
         samples_.push_back(last_);
@@ -537,18 +539,21 @@ void Autoplayer::afterFrame() {
     }
 }
 
-Sample Autoplayer::current() const { return detached_ ? last_ : sampleWith(balance(rt_)); }
+Sample Autoplayer::current() const {
+    if (detached_) return last_;
+    SceneObject* p = player_.get();
+    auto* stack = p ? carryStack(*p) : nullptr;
+    return sampleWith(balance(rt_), stack ? stack->carriedCount() : 0);
+}
 
-Sample Autoplayer::sampleWith(int wallet) const {
+Sample Autoplayer::sampleWith(int wallet, int carried) const {
     Sample s;
     s.t = rt_.time();
     s.balance = wallet;
     s.itemsBought = itemsBought_;
     s.productsSold = productsSold_;
     s.notesCollected = notesCollected_;
-    SceneObject* p = player_.get();
-    auto* stack = p ? carryStack(*p) : nullptr;
-    s.carried = stack ? stack->carriedCount() : 0;
+    s.carried = carried;
     s.longestStall = longestStall_;
     return s;
 }

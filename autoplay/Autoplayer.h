@@ -231,11 +231,11 @@ private:
     std::optional<Vec3> detourPoint(Vec3 from, Vec3 to) const;
     Vec3 stepOutPoint(Vec3 from) const;
     std::optional<Vec3> backOffPoint(Vec3 from) const;
-    int64_t fingerprint(const SceneObject& player) const;
+    int64_t fingerprint(int carriedNow) const;
     // Opens a new shop record when the scene changed; notes zones bought and the wallet's rise.
     void trackShop(int balance);
-    // The sample of now with the wallet already read.
-    Sample sampleWith(int wallet) const;
+    // The sample of now with the wallet and the carried count already read.
+    Sample sampleWith(int wallet, int carried) const;
     void noteZones(bool initial);
 
     Runtime& rt_;

@@ -25,17 +25,26 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
     auto* stack = carryStack(view.player);
     const int capacity = stack ? stack->maxStackCount : 1;
     // Nothing carried, on a receiving pile or in a machine: no money is on its way (a shop
-    // opened with an empty wallet starts like this).
-    bool stuck = (!stack || stack->stackedMaterials.empty()) && machineInputItems(view.rt) == 0;
-    for (game::BuyProductFromCustomer* spot : spots)
-        if (game::GetDirtyProducts* pile = spot->dirtyMaterials.get(); pile && !pile->singleMaterial.empty()) stuck = false;
+    // opened with an empty wallet starts like this). Asked only of a price the wallet does not
+    // cover, and then once.
+    int stuckKnown = -1;
+    auto stuck = [&] {
+        if (stuckKnown < 0) {
+            bool none = !stack || stack->stackedMaterials.empty();
+            for (game::BuyProductFromCustomer* spot : spots)
+                if (game::GetDirtyProducts* pile = spot->dirtyMaterials.get(); pile && !pile->singleMaterial.empty())
+                    none = false;
+            stuckKnown = none && machineInputItems(view.rt) == 0;
+        }
+        return stuckKnown == 1;
+    };
     StationOffers best;
     const int wallet = balance(view.rt);
     for (game::BuyProductFromCustomer* spot : spots) {
         game::ProductRecieveDesk* desk = spot->productRecieveDesk.get();
         if (!desk) continue;
         // A careful player does not buy on credit, unless that is the only way to earn again.
-        if (wallet < spot->buyPrice && !stuck) continue;
+        if (wallet < spot->buyPrice && !stuck()) continue;
         Zone zone = triggerZone(spot->object());
         if (!zone.valid) continue;
         SceneObject* front = desk->waitTransforms.empty() ? nullptr : desk->waitTransforms[0].get();

@@ -28,9 +28,9 @@ void NextShopTask::act(const View& view) {
     auto* ui = game::Managers::UIManager::Instance.get();
     SceneObject* panel = ui ? ui->levelCompleted.get() : nullptr;
     if (!panel || !panel->activeInHierarchy()) return;
-    std::vector<Button*> buttons;
-    panel->getComponentsInChildren<Button>(buttons, false);
-    for (Button* b : buttons) {
+    ReadingList<Button*> buttons;
+    panel->getComponentsInChildren<Button>(buttons.items, false);
+    for (Button* b : buttons.items) {
         if (!b->canClick() || !showing(b->object())) continue;
         nextPress_ = view.rt.time() + kPressGap;
         b->click();

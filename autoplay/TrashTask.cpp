@@ -25,8 +25,13 @@ int strandedItems(Runtime& rt, const SceneObject& player) {
         game::IsDirty state;
     };
     ReadingList<Taken> taken;
-    for (game::AddMaterialBase* s : stations.items)
-        if (s->StationMaterials() && hasTriggerZone(s->object())) taken.items.push_back({s->AcceptedKind(), s->AcceptedState()});
+    for (game::AddMaterialBase* s : stations.items) {
+        const Taken t{s->AcceptedKind(), s->AcceptedState()};
+        if (std::any_of(taken.items.begin(), taken.items.end(),
+                        [&](const Taken& k) { return k.kind == t.kind && k.state == t.state; }))
+            continue;  // known to be taken: this station's pile need not be looked up
+        if (s->StationMaterials() && hasTriggerZone(s->object())) taken.items.push_back(t);
+    }
     int n = 0;
     for (const Ref<SceneObject>& r : stack->stackedMaterials) {
         SceneObject* o = r.get();
