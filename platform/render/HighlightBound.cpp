@@ -122,8 +122,10 @@ bool HighlightBound::showsOnQuarters(const Face& face, Vec3 centre, Vec3 u, Vec3
     return false;
 }
 
-bool HighlightBound::mayShow(Primitive primitive, const float (&model)[16], Vec3 albedo) const {
-    if (!primitiveIsFaceted(primitive)) return true;
+template <class Visit>
+bool HighlightBound::forFaces(Primitive primitive, const float (&model)[16], Vec3 albedo, bool& unbounded,
+                              Visit&& visit) const {
+    unbounded = false;
     Vec3 axes[3];
     float lengths[3];
     for (int c = 0; c < 3; ++c) {
@@ -146,7 +148,10 @@ bool HighlightBound::mayShow(Primitive primitive, const float (&model)[16], Vec3
     const bool box = primitive == Primitive::Box;
     for (const Side& side : sides) {
         const int axis = side.axis;
-        if (!(lengths[axis] > 1e-12f)) return true;
+        if (!(lengths[axis] > 1e-12f)) {
+            unbounded = true;
+            return true;
+        }
         Face face;
         face.normal = axes[axis] * (side.sign / lengths[axis]);
         const Vec3 faceCentre = box ? centre + axes[axis] * (0.5f * side.sign) : centre;
@@ -162,9 +167,90 @@ bool HighlightBound::mayShow(Primitive primitive, const float (&model)[16], Vec3
             face.floor[c] = std::max(albedo[c], 0.f) * (ambientBase_[c] + ambientSlope_[c] * face.normal.y + light_[c] * sun);
             face.shown[c] = shown(face.floor[c]);
         }
-        if (shows(face, whole) && showsOnQuarters(face, faceCentre, u, v, 0)) return true;
+        if (shows(face, whole) && visit(face, faceCentre, u, v)) return true;
     }
     return false;
+}
+
+bool HighlightBound::mayShow(Primitive primitive, const float (&model)[16], Vec3 albedo) const {
+    if (!primitiveIsFaceted(primitive)) return true;
+    bool unbounded = false;
+    return forFaces(primitive, model, albedo, unbounded, [this](const Face& face, Vec3 centre, Vec3 u, Vec3 v) {
+        return showsOnQuarters(face, centre, u, v, 0);
+    });
+}
+
+void HighlightBound::extendRegion(const Face& face, Vec3 faceCentre, Vec3 u, Vec3 v, float s, float t, float h,
+                                  int depth, float (&region)[4]) const {
+    const Vec3 centre = faceCentre + u * s + v * t;
+    const Vec3 hu = u * h, hv = v * h;
+    const float radius = hu.length() + hv.length();
+    if (unseen(centre, radius) || !shows(face, largestCosine(face.normal, centre, radius))) return;
+    if (depth == kSplits) {
+        region[0] = std::min(region[0], s - h);
+        region[1] = std::min(region[1], t - h);
+        region[2] = std::max(region[2], s + h);
+        region[3] = std::max(region[3], t + h);
+        return;
+    }
+    const float q = h * 0.5f;
+    for (const float ss : {-q, q})
+        for (const float tt : {-q, q}) extendRegion(face, faceCentre, u, v, s + ss, t + tt, q, depth + 1, region);
+}
+
+bool HighlightBound::highlightPatches(Primitive primitive, const float (&model)[16], Vec3 albedo, float depthStep,
+                                      std::vector<std::array<float, 16>>& out) const {
+    out.clear();
+    if (primitive != Primitive::Box && primitive != Primitive::Plane) return false;
+    // Four steps keep the plane in front of its face through the rounding of both.
+    constexpr float kLiftSteps = 4.f;
+    // Seen more obliquely than this, a lift of a few steps would have to be long.
+    constexpr float kLeastCosine = 0.2f;
+    float showingArea = 0, patchArea = 0;
+    bool unreliable = false, unbounded = false;
+    forFaces(primitive, model, albedo, unbounded, [&](const Face& face, Vec3 faceCentre, Vec3 u, Vec3 v) {
+        float region[4] = {1, 1, -1, -1};
+        // The whole face's quarters, as mayShow() takes them.
+        for (const float s : {-0.5f, 0.5f})
+            for (const float t : {-0.5f, 0.5f}) extendRegion(face, faceCentre, u, v, s, t, 0.5f, 1, region);
+        if (region[0] >= region[2] || region[1] >= region[3]) return false;  // shows on none of its parts
+        const float faceArea = 4.f * cross(u, v).length();
+        showingArea += faceArea;
+        patchArea += faceArea * 0.25f * (region[2] - region[0]) * (region[3] - region[1]);
+        const Vec3 middle = faceCentre + u * (0.5f * (region[0] + region[2])) + v * (0.5f * (region[1] + region[3]));
+        Vec3 across = u * (region[2] - region[0]), along = v * (region[3] - region[1]);
+        float farthest = 0, leastCosine = 1;
+        for (const float a : {-0.5f, 0.5f})
+            for (const float b : {-0.5f, 0.5f}) {
+                const Vec3 toEye = eye_ - (middle + across * a + along * b);
+                const float d = toEye.length();
+                farthest = std::max(farthest, d);
+                leastCosine = std::min(leastCosine, d > 0 ? dot(face.normal, toEye) / d : 0.f);
+            }
+        if (leastCosine < kLeastCosine) {
+            unreliable = true;
+            return true;
+        }
+        const Vec3 lifted = middle + face.normal * (kLiftSteps * depthStep * farthest * farthest / leastCosine);
+        // The unit plane's front faces along its third column crossed with its first (z x x = y
+        // with no turn), so a mirrored pair flips one.
+        if (dot(cross(along, across), face.normal) < 0) across = across * -1.f;
+        std::array<float, 16> m{};
+        const Vec3 columns[4] = {across, face.normal, along, lifted};
+        for (int c = 0; c < 4; ++c) {
+            m[c * 4] = columns[c].x;
+            m[c * 4 + 1] = columns[c].y;
+            m[c * 4 + 2] = columns[c].z;
+        }
+        m[15] = 1;
+        out.push_back(m);
+        return false;
+    });
+    if (unbounded || unreliable || out.empty() || patchArea > 0.5f * showingArea) {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sf::render

@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -269,6 +270,10 @@ struct Renderer::Impl {
     Mat4 frameViewProj;
     float pixelsPerUnit = 0;
     HighlightBound highlight;  // the frame's eye and light
+    // The depth buffer's step at one unit from the eye, in world units (perspective views
+    // only; 0 otherwise), and scratch for the planes that carry a large face's highlight.
+    float depthStep = 0;
+    std::vector<std::array<float, 16>> patches;
     std::vector<ParticleInstance> particles;
     std::vector<ParticleBatch> particleBatches;
     std::vector<UiVertex> uiVertices;
@@ -1119,8 +1124,13 @@ void Renderer::begin(const Camera& camera, Color clearColor, const DirectionalLi
         const Mat4 proj = camera.projectionMatrix(static_cast<float>(d.view.width) / static_cast<float>(d.view.height));
         d.frameViewProj = proj * camera.viewMatrix();
         d.pixelsPerUnit = std::fabs(proj.at(1, 1)) * 0.5f * static_cast<float>(d.view.height);
+        // Window depth is 0.5 + 0.5 (p22 z + p23) / -z in a perspective view: its slope over
+        // the distance z is 0.5 p23 / z^2, and a 24-bit buffer's step is 1 / (2^24 - 1).
+        const bool perspective = proj.at(3, 3) == 0 && proj.at(3, 2) != 0 && proj.at(2, 3) != 0;
+        d.depthStep = perspective ? 2.f / (std::fabs(proj.at(2, 3)) * 16777215.f) : 0.f;
     } else {
         d.pixelsPerUnit = 0;
+        d.depthStep = 0;
     }
     {
         // The light as the mesh pass hands it to the shader.
@@ -1165,6 +1175,7 @@ void Renderer::drawMesh(Primitive primitive, const Mat4& model, Color color, Tex
     inst.uvScale[0] = uvScale.x;
     inst.uvScale[1] = uvScale.y;
     std::uint8_t detail = 0;
+    const bool faceted = primitiveIsFaceted(primitive);
     if (primitiveDetailLevels(primitive) > 1 && d.pixelsPerUnit > 0) {
         // The round outline's radius on screen: the largest axis that shapes it (a cylinder's
         // length runs straight) at the centre's depth. A centre at or behind the eye keeps the
@@ -1178,7 +1189,27 @@ void Renderer::drawMesh(Primitive primitive, const Mat4& model, Color color, Tex
         if (w > 1e-4f) detail = static_cast<std::uint8_t>(roundDetailFor(0.5f * scale * d.pixelsPerUnit / w));
     }
     // A texture can darken any channel to black.
-    const bool highlight = !d.software || d.highlight.mayShow(primitive, inst.model, texture ? Vec3{} : lin);
+    bool highlight = !d.software || d.highlight.mayShow(primitive, inst.model, texture ? Vec3{} : lin);
+    if (d.software && highlight && faceted && !texture && color.a >= 0.999f && d.depthStep > 0) {
+        // An instance a quarter of the view's height across or more, on which the highlight can
+        // show only in part (the floor near the bottom of the view): that part is drawn again,
+        // just in front of it, with the highlight, and the instance matte. Being smaller, the
+        // part comes first in the draw order, and the depth test turns the instance's pixels
+        // behind it away unshaded.
+        const Mat4& vp = d.frameViewProj;
+        const float w = vp.at(3, 0) * model.at(0, 3) + vp.at(3, 1) * model.at(1, 3) + vp.at(3, 2) * model.at(2, 3) +
+                        vp.at(3, 3);
+        const float across = w > 1e-4f ? instanceExtent(inst) * d.pixelsPerUnit / w : 0.f;
+        if (across >= 0.25f * static_cast<float>(d.view.height) &&
+            d.highlight.highlightPatches(primitive, inst.model, lin, d.depthStep, d.patches)) {
+            highlight = false;
+            MeshInstance patch = inst;
+            for (const auto& m : d.patches) {
+                std::memcpy(patch.model, m.data(), sizeof patch.model);
+                d.batcher.add(meshBatchKey(Primitive::Plane, color.a, 0, false), patch);
+            }
+        }
+    }
     d.batcher.add(meshBatchKey(primitive, color.a, texture, castShadows, detail, highlight), inst);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -184,6 +185,137 @@ TEST(HighlightBound, NeverHidesAVisibleHighlight) {
     }
     // Enough cases were hidden for the check to mean something.
     EXPECT_GT(hidden, 500);
+}
+
+// A large face that shows the highlight on only a part of itself gets planes over that part,
+// in front of it: outside them nothing of the face the eye sees may show it (the check above),
+// the planes lie on their faces' rectangles facing the same way, lifted by a few depth steps,
+// and they are only given where they leave out most of what would be shaded with it.
+TEST(HighlightBound, PatchesCoverEveryPartOfALargeFaceThatCanShowIt) {
+    // 24-bit depth with the camera's near plane of 0.3.
+    const float depthStep = 1.f / (0.3f * 16777215.f);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-1, 1), pos(0.05f, 1);
+    int patched = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        // The game's eye and view with lights from anywhere above; floors, slabs and low
+        // boxes of many sizes about the middle of the shop, a few of them turned.
+        const Vec3 toLight = trial == 0 ? kToLight : Vec3{u(rng), pos(rng), u(rng)}.normalized();
+        HighlightBound bound(kEye, toLight, kLight, kBase, kSlope, kShadow);
+        bound.setView(viewProj(camera(kEye, Quat::euler({55, 0, 0}))));
+        const Primitive primitive = trial % 2 ? Primitive::Box : Primitive::Plane;
+        const Vec3 size{2 + 30 * pos(rng), primitive == Primitive::Box ? 0.1f + 3 * pos(rng) : 1.f, 2 + 30 * pos(rng)};
+        const Quat turn = trial % 4 < 2 ? Quat::identity() : Quat::euler({u(rng) * 10, u(rng) * 90, 0});
+        const Vec3 at{u(rng) * 4, -size.y * 0.5f * (primitive == Primitive::Box), 2 + u(rng) * 4};
+        const Vec3 albedo = trial % 5 == 0 ? Vec3{0.05f, 0.05f, 0.05f} : Vec3{pos(rng), pos(rng), pos(rng)};
+        const Placed p = place(at, turn, size);
+        std::vector<std::array<float, 16>> patches{{}};
+        if (!bound.highlightPatches(primitive, p.m, albedo, depthStep, patches)) {
+            EXPECT_TRUE(patches.empty());
+            continue;
+        }
+        ++patched;
+        ASSERT_TRUE(bound.mayShow(primitive, p.m, albedo)) << "trial " << trial;
+        const Mat4 m = Mat4::trs(at, turn, size);
+        struct Patch {
+            Vec3 across, normal, along, centre;
+        };
+        std::vector<Patch> planes;
+        for (const auto& q : patches) {
+            auto col = [&q](int c) { return Vec3{q[c * 4], q[c * 4 + 1], q[c * 4 + 2]}; };
+            planes.push_back({col(0), col(1), col(2), col(3)});
+            const Patch& pl = planes.back();
+            EXPECT_NEAR(pl.normal.length(), 1.f, 1e-4f);
+            EXPECT_GT(dot(cross(pl.along, pl.across), pl.normal), 0.f) << "trial " << trial << ": the plane faces away";
+            EXPECT_GT(dot(pl.normal, kEye - pl.centre), 0.f) << "trial " << trial;
+        }
+        float showingArea = 0, patchArea = 0;
+        std::vector<std::pair<int, float>> faces;
+        if (primitive == Primitive::Box)
+            faces = {{0, 1.f}, {0, -1.f}, {1, 1.f}, {1, -1.f}, {2, 1.f}, {2, -1.f}};
+        else
+            faces = {{1, 1.f}};
+        const Mat4 vp = viewProj(camera(kEye, Quat::euler({55, 0, 0})));
+        for (auto [axis, sign] : faces) {
+            Vec3 e{};
+            e[axis] = sign;
+            const Vec3 n = (m.transformPoint(e) - m.transformPoint({})).normalized();
+            Vec3 local{};
+            local[axis] = primitive == Primitive::Box ? 0.5f * sign : 0.f;
+            const Vec3 faceCentre = m.transformPoint(local);
+            const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+            bool faceShows = false;
+            for (const Patch& pl : planes) {
+                if (dot(pl.normal, n) < 0.9999f) continue;
+                // On the face's plane, lifted off it towards the eye by a few depth steps
+                // (under a centimetre here), and within the face.
+                const float lift = dot(pl.centre - faceCentre, n);
+                EXPECT_GT(lift, 0.f);
+                EXPECT_LT(lift, 0.01f);
+                for (const float a : {-0.5f, 0.5f})
+                    for (const float b : {-0.5f, 0.5f}) {
+                        const Vec3 corner = m.inverse().transformPoint(pl.centre - n * lift + pl.across * a + pl.along * b);
+                        EXPECT_LE(std::fabs(corner[a1]), 0.5f + 1e-3f);
+                        EXPECT_LE(std::fabs(corner[a2]), 0.5f + 1e-3f);
+                    }
+                faceShows = true;
+                patchArea += cross(pl.across, pl.along).length();
+            }
+            if (faceShows) {
+                Vec3 ea{}, eb{};
+                ea[a1] = 1;
+                eb[a2] = 1;
+                showingArea += cross(m.transformPoint(ea) - m.transformPoint({}), m.transformPoint(eb) - m.transformPoint({})).length();
+            }
+            for (int i = 0; i <= 40; ++i)
+                for (int j = 0; j <= 40; ++j) {
+                    Vec3 q = local;
+                    q[a1] = -0.5f + static_cast<float>(i) / 40.f;
+                    q[a2] = -0.5f + static_cast<float>(j) / 40.f;
+                    const Vec3 world = m.transformPoint(q);
+                    if (dot(n, kEye - world) <= 0) continue;
+                    float clip[4];
+                    for (int r = 0; r < 4; ++r)
+                        clip[r] = vp.at(r, 0) * world.x + vp.at(r, 1) * world.y + vp.at(r, 2) * world.z + vp.at(r, 3);
+                    if (std::fabs(clip[0]) > clip[3] || std::fabs(clip[1]) > clip[3] || std::fabs(clip[2]) > clip[3]) continue;
+                    bool covered = false;
+                    for (const Patch& pl : planes) {
+                        if (dot(pl.normal, n) < 0.9999f) continue;
+                        const Vec3 d = world - pl.centre;
+                        const float a = dot(d, pl.across) / pl.across.lengthSquared();
+                        const float b = dot(d, pl.along) / pl.along.lengthSquared();
+                        covered = covered || (std::fabs(a) <= 0.5f + 1e-4f && std::fabs(b) <= 0.5f + 1e-4f);
+                    }
+                    if (covered) continue;
+                    const Vec3 h = (toLight + (kEye - world).normalized()).normalized();
+                    const float spec = 0.12f * std::pow(std::max(dot(n, h), 0.f), 48.f);
+                    const float sun = std::max(dot(n, toLight), 0.f) * (1 - kShadow);
+                    for (int c = 0; c < 3; ++c) {
+                        const float lit = albedo[c] * (kBase[c] + kSlope[c] * n.y + kLight[c] * sun);
+                        ASSERT_LE(shown(lit + spec * kLight[c]) - shown(lit), 0.1f / 255.f + 1e-6f)
+                            << "trial " << trial << " face " << axis << "/" << sign << " channel " << c << " outside the planes";
+                    }
+                }
+        }
+        EXPECT_LE(patchArea, 0.5f * showingArea * 1.001f) << "trial " << trial;
+    }
+    EXPECT_GT(patched, 40);
+
+    // The shop's floor slab at noon: the highlight shows near the bottom of the view only.
+    const HighlightBound game = gameBound();
+    std::vector<std::array<float, 16>> out;
+    EXPECT_TRUE(game.highlightPatches(Primitive::Box, place({0, -0.1f, 1}, Quat::identity(), {18.4f, 0.2f, 18.4f}).m,
+                                      {0.9f, 0.84f, 0.75f}, depthStep, out));
+    EXPECT_EQ(out.size(), 1u);
+    // Not for what the planes cannot stand in for, nor where they would cover most of it.
+    EXPECT_FALSE(game.highlightPatches(Primitive::Sphere, place({0, 1, 0}, Quat::identity(), {9, 9, 9}).m, {0.5f, 0.5f, 0.5f},
+                                       depthStep, out));
+    EXPECT_FALSE(game.highlightPatches(Primitive::Quad, place({0, 1, 0}, Quat::identity(), {9, 9, 1}).m, {0.5f, 0.5f, 0.5f},
+                                       depthStep, out));
+    // A box tipped towards the light and the eye shows it on the whole of its top.
+    EXPECT_FALSE(game.highlightPatches(Primitive::Box, place({0, 1, 0}, Quat::euler({-20, 0, 0}), {1, 1, 1}).m,
+                                       {0.8f, 0.75f, 0.6f}, depthStep, out));
+    EXPECT_TRUE(out.empty());
 }
 
 }  // namespace
