@@ -1,16 +1,21 @@
 // The shipped shops under autoplay: a game from the boot scene, with a save whose level counter
 // names the shop (2 the first, 3 the second), plays a warm-up minute,
 // then each iteration is one game frame at 60 fps with the autoplayer's work around it.
-// Counters: the frame profile's p50 / p99 / max of the timed frames (frame logic, no drawing)
-// and the speed against real time. A run of --benchmark_min_time is capped by the game time
+// Counters: p50 / p99 / max of the timed frames (frame logic, no drawing) and the speed
+// against real time. A frame is timed around the whole step (the game's frame with the
+// autoplayer's work before and after it) and nothing inside it: the runtime is given no frame
+// profile, whose laps between the sections (a few dozen readings of the clock a frame) would be
+// timed as part of the frame. A run of --benchmark_min_time is capped by the game time
 // the shop can be played for, so the frame count is fixed: 36,000 frames (10 game minutes).
 // The machine's noise (other processes, interrupts, a core's clock) lands on random frames, so
 // the game is then played twice more from the same boot and seed: every frame does the same
 // work each time, and the least of the three times of each frame is the frame's own cost
 // (`least3_*` counters; SF_BENCH_ROUNDS=N plays N in all, 1 only the timed one).
 // Also counted: heap allocations per game second of the timed frames, the game's and the
-// autoplayer's apart. SF_ALLOC_BACKTRACE=1 prints the most frequent call stacks of those
-// allocations (addresses as binary(+offset): `addr2line -Cfipe <binary> <offset>...` names them).
+// autoplayer's apart, read outside the timed span but for the autoplayer's share, which the
+// first play reads around its two calls (a few instructions a frame; the replays do not).
+// SF_ALLOC_BACKTRACE=1 prints the most frequent call stacks of those allocations (addresses as
+// binary(+offset): `addr2line -Cfipe <binary> <offset>...` names them).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,16 +61,29 @@ struct SaveAtLevel {
     }
 };
 
-// Every play of a shop: the shipped content from the boot, seed 1, 60 fps, with a frame profile
-// (created, its file never written).
+// Every play of a shop: the shipped content from the boot, seed 1, 60 fps, no frame profile.
 SimOptions shopOptions(const SaveAtLevel& save) {
     SimOptions o;
     o.session.contentDir = SF_CONTENT_DIR;
     o.session.prefsFile = save.path;
     o.session.seed = 1;
     o.fps = kFps;
-    o.profileFile = "unused";
     return o;
+}
+
+// One game frame, timed as one row of `clock` (which charges it all to one section). The heap
+// allocations made in it are added to `*allocs` and tallied by `stacks`, outside the timed span
+// and apart from the clock's own list of rows, which grows as it will.
+void timedStep(Simulation& sim, FrameProfiler& clock, long* allocs = nullptr,
+               test::AllocationStacks* stacks = nullptr) {
+    const long before = allocs ? test::allocationCount() : 0;
+    clock.beginRow();
+    sim.step();
+    clock.lap(FrameProfiler::Other);
+    if (allocs) *allocs += test::allocationCount() - before;
+    if (stacks) stacks->stop();
+    clock.endRow();
+    if (stacks) stacks->start();
 }
 
 // One more play of the shop from the boot, as the timed one; the per-frame totals of its
@@ -79,10 +97,10 @@ std::vector<uint64_t> replayFrames(int level, size_t frames) {
     sim.beforeFrame = [&](Simulation&) { player.beforeFrame(); };
     sim.afterFrame = [&](Simulation&) { player.afterFrame(); };
     for (int i = 0; i < kWarmUpFrames; ++i) sim.step();
-    const size_t from = sim.profiler()->frames();
-    for (size_t i = 0; i < frames; ++i) sim.step();
+    FrameProfiler clock;
+    for (size_t i = 0; i < frames; ++i) timedStep(sim, clock);
     std::vector<uint64_t> ns;
-    for (size_t i = from; i < sim.profiler()->frames(); ++i) ns.push_back(sim.profiler()->total(i));
+    for (size_t i = 0; i < clock.frames(); ++i) ns.push_back(clock.total(i));
     player.detach();
     return ns;
 }
@@ -137,7 +155,7 @@ bool timedPlay(benchmark::State& state, int level, std::vector<uint64_t>& frames
     sim.beforeFrame = [&](Simulation&) { counted([&] { player.beforeFrame(); }); };
     sim.afterFrame = [&](Simulation&) { counted([&] { player.afterFrame(); }); };
     for (int i = 0; i < kWarmUpFrames; ++i) sim.step();
-    const size_t from = sim.profiler()->frames();
+    FrameProfiler clock;
     const bool trace = std::getenv("SF_ALLOC_BACKTRACE") != nullptr;
     std::unique_ptr<test::AllocationStacks> stacks;
     if (trace) {
@@ -145,9 +163,8 @@ bool timedPlay(benchmark::State& state, int level, std::vector<uint64_t>& frames
         stacks->start();
     }
     counting = true;
-    const long allocsBefore = test::allocationCount();
-    for (auto _ : state) sim.step();
-    const long allocs = test::allocationCount() - allocsBefore;
+    long allocs = 0;
+    for (auto _ : state) timedStep(sim, clock, &allocs, stacks.get());
     counting = false;
     if (stacks) {
         stacks->stop();
@@ -156,7 +173,7 @@ bool timedPlay(benchmark::State& state, int level, std::vector<uint64_t>& frames
     const double gameSeconds = double(state.iterations()) / kFps;
     state.counters["game_allocs_per_s"] = double(allocs - autoplayAllocs) / gameSeconds;
     state.counters["autoplay_allocs_per_s"] = double(autoplayAllocs) / gameSeconds;
-    const FrameProfiler::Stats t = sim.profiler()->totalStats(from);
+    const FrameProfiler::Stats t = clock.totalStats();
     state.counters["p50_us"] = t.p50;
     state.counters["p99_us"] = t.p99;
     state.counters["max_us"] = t.max;
@@ -164,7 +181,7 @@ bool timedPlay(benchmark::State& state, int level, std::vector<uint64_t>& frames
     // Game seconds per wall second, from the mean frame.
     state.counters["x_real_time"] = t.mean > 0 ? 1e6 / (t.mean * kFps) : 0;
     player.detach();
-    for (size_t i = from; i < sim.profiler()->frames(); ++i) frames.push_back(sim.profiler()->total(i));
+    for (size_t i = 0; i < clock.frames(); ++i) frames.push_back(clock.total(i));
     return true;
 }
 
