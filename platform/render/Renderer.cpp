@@ -182,6 +182,14 @@ struct Renderer::Impl {
     // be built is marked here and its batches are left out.
     MeshProgram meshPrograms[kMeshVariants];
     unsigned meshBroken = 0;
+    // Whether what draws into the 3D view writes its luma as alpha and blends by a second
+    // output ("Luma in alpha" in detail/Shaders.h): desktop GL has the second output in core.
+#ifdef SF_RENDER_GLES
+    static constexpr bool kLumaAlpha = false;
+#else
+    static constexpr bool kLumaAlpha = true;
+#endif
+    static std::string lumaDefine() { return kLumaAlpha ? "#define LUMA_ALPHA 1\n" : ""; }
     bool buildMeshProgram(int variant);
     const MeshProgram* meshProgram(int variant);
     GLuint depthProgram = 0, particleProgram = 0, uiProgram = 0, worldUiProgram = 0, edgeProgram = 0;
@@ -341,14 +349,15 @@ bool Renderer::Impl::build() {
     // the mesh program fails here; the others are built when first drawn with.
     if (!buildMeshProgram(kMeshShadowed | kMeshFaceted | kMeshMatte)) return false;
     if (!(depthProgram = buildProgram(kDepthVertex, kDepthFragment, error))) return false;
-    if (!(particleProgram = buildProgram(kParticleVertex, kParticleFragment, error))) return false;
+    if (!(particleProgram = buildProgram(kParticleVertex, kParticleFragment, error, lumaDefine()))) return false;
     if (!(uiProgram = buildProgram(kUiVertex, kUiFragment, error))) return false;
-    if (!(worldUiProgram = buildProgram(kWorldUiVertex, kUiFragment, error))) return false;
+    if (!(worldUiProgram = buildProgram(kWorldUiVertex, kParticleFragment, error, lumaDefine()))) return false;
     {
 #ifdef SF_RENDER_GLES
         const std::string edgeDefines;
 #else
-        const std::string edgeDefines = epoxy_has_gl_extension("GL_ARB_gpu_shader5") ? "#define GATHER 1\n" : "";
+        const std::string edgeDefines =
+            lumaDefine() + (epoxy_has_gl_extension("GL_ARB_gpu_shader5") ? "#define GATHER 1\n" : "");
 #endif
         if (!(edgeProgram = buildProgram(kEdgeFilterVertex, kEdgeFilterFragment, error, edgeDefines))) return false;
     }
@@ -478,7 +487,7 @@ bool Renderer::Impl::build() {
 }
 
 bool Renderer::Impl::buildMeshProgram(int v) {
-    std::string defines;
+    std::string defines = lumaDefine();
     if (v & kMeshTextured) defines += "#define TEXTURED 1\n";
     if (v & kMeshShadowed) defines += "#define SHADOWS 1\n";
     if (v & kMeshFaceted) defines += "#define FACETED 1\n";
@@ -1396,9 +1405,15 @@ void Renderer::end() {
         glScissor(v.x, glY, v.width, v.height);
         glViewport(v.x, glY, v.width, v.height);
     }
-    glClearColor(d.clear.r, d.clear.g, d.clear.b, 1);
+    // The clear colour's luma goes with it where the view keeps luma in alpha, and the 3D
+    // passes blend by their second output there.
+    glClearColor(d.clear.r, d.clear.g, d.clear.b,
+                 Impl::kLumaAlpha ? 0.299f * d.clear.r + 0.587f * d.clear.g + 0.114f * d.clear.b : 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (Impl::kLumaAlpha)
+        glBlendFunc(GL_SRC1_ALPHA, GL_ONE_MINUS_SRC1_ALPHA);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     const float aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
     const Mat4 viewMatrix = d.camera.viewMatrix();
@@ -1441,6 +1456,7 @@ void Renderer::end() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glFlush();
     } else {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         d.uiPass(offscreen, v, d.drawableH, d.uiVertices, d.uiBatches);
     }
 

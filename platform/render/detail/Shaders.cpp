@@ -127,7 +127,14 @@ uniform vec3 uLightColor;       // linear, times intensity
 uniform vec3 uAmbientBase;
 uniform vec3 uAmbientSlope;
 
+#ifdef LUMA_ALPHA
+// "Luma in alpha" (Shaders.h): the colour's luma goes out as its alpha, the opacity through
+// the second output for the blend.
+layout(location = 0, index = 0) out vec4 fragColor;
+layout(location = 0, index = 1) out vec4 fragOpacity;
+#else
 out vec4 fragColor;
+#endif
 
 // pow(x, 1 / 2.2) on 0..1 from two square roots, which cost a fraction of a pow: with
 // s = sqrt(x), s (a + b x) + c sqrt(s) + d x fitted for the least largest error, within 0.3 of
@@ -195,7 +202,13 @@ void main() {
     float spec = h16 * h16 * h16 * 0.12 * shade;
     lit += uLightColor * spec;
 #endif
-    fragColor = vec4(toDisplay(shoulder(lit)), alpha);
+    vec3 shown = toDisplay(shoulder(lit));
+#ifdef LUMA_ALPHA
+    fragColor = vec4(shown, dot(shown, vec3(0.299, 0.587, 0.114)));
+    fragOpacity = vec4(alpha);
+#else
+    fragColor = vec4(shown, alpha);
+#endif
 }
 )";
 
@@ -240,12 +253,24 @@ void main() {
 }
 )";
 
+// Particles, and with kWorldUiVertex the labels and bars on world planes: blended into the 3D
+// view, so with LUMA_ALPHA they hand on their luma as the mesh program does.
 const char* const kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+#ifdef LUMA_ALPHA
+layout(location = 0, index = 0) out vec4 fragColor;
+layout(location = 0, index = 1) out vec4 fragOpacity;
+void main() {
+    vec4 c = vColor * texture(uTexture, vUv);
+    fragColor = vec4(c.rgb, dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+    fragOpacity = vec4(c.a);
+}
+#else
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
+#endif
 )";
 
 const char* const kUiVertex = R"(
@@ -296,10 +321,12 @@ void main() {
 // along it, a sixth of the span either side of the pixel, are averaged (on flat colour the
 // span shrinks to nothing and the pixel stays as it is).
 //
-// GATHER (where the driver offers four-offset gathers): the neighbours come in three
-// gathers, one per channel, instead of four fetches of every channel with their own bounds
-// clamps; a software rasteriser pays for each fetch's addressing and unpacking per pixel,
-// and the gathers' clamp to the edge is the sampler's. The result is the same to the bit.
+// LUMA_ALPHA: the view holds each pixel's luma in its alpha ("Luma in alpha" in Shaders.h),
+// so a neighbour is one channel to read rather than three to read and weigh.
+// GATHER (where the driver offers four-offset gathers): the neighbours come in gathers, one
+// per channel read, instead of four fetches of every channel with their own bounds clamps; a
+// software rasteriser pays for each fetch's addressing and unpacking per pixel, and the
+// gathers' clamp to the edge is the sampler's.
 const char* const kEdgeFilterFragment = R"(
 #ifdef GATHER
 #extension GL_ARB_gpu_shader5 : require
@@ -321,9 +348,19 @@ void main() {
     // quarter texel past the centre keeps rounding from tipping that to the texel below.
     const ivec2 kDiagonals[4] = ivec2[4](ivec2(-1, -1), ivec2(1, -1), ivec2(-1, 1), ivec2(1, 1));
     vec2 p = (vec2(at) + 0.75) * uPixel;
+#ifdef LUMA_ALPHA
+    vec4 l = textureGatherOffsets(uScene, p, kDiagonals, 3);
+#else
     vec4 l = textureGatherOffsets(uScene, p, kDiagonals, 0) * w.r + textureGatherOffsets(uScene, p, kDiagonals, 1) * w.g +
              textureGatherOffsets(uScene, p, kDiagonals, 2) * w.b;
+#endif
     float lNW = l.x, lNE = l.y, lSW = l.z, lSE = l.w;
+#elif defined(LUMA_ALPHA)
+    ivec2 top = textureSize(uScene, 0) - 1;
+    float lNW = texelFetch(uScene, clamp(at + ivec2(-1, -1), ivec2(0), top), 0).a;
+    float lNE = texelFetch(uScene, clamp(at + ivec2(1, -1), ivec2(0), top), 0).a;
+    float lSW = texelFetch(uScene, clamp(at + ivec2(-1, 1), ivec2(0), top), 0).a;
+    float lSE = texelFetch(uScene, clamp(at + ivec2(1, 1), ivec2(0), top), 0).a;
 #else
     ivec2 top = textureSize(uScene, 0) - 1;
     vec3 rgbNW = texelFetch(uScene, clamp(at + ivec2(-1, -1), ivec2(0), top), 0).rgb;

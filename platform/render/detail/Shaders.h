@@ -7,6 +7,12 @@ namespace sf::render::detail {
 
 std::string glslPrelude(bool fragment);
 
+// Luma in alpha: with LUMA_ALPHA defined (desktop GL, where blending can take its factor
+// from a second output), the programs that draw into the 3D view (meshes, particles, world
+// planes) write their colour's luma (0.299 r + 0.587 g + 0.114 b of what is shown) as its
+// alpha and their opacity as a second output, and blend with GL_SRC1_ALPHA: alpha then
+// blends as the colour does, so it holds the luma of each finished pixel, which the edge
+// filter reads from it instead of weighing three channels at each neighbour.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kDepthVertex;
@@ -16,7 +22,7 @@ extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 // World planes: the 2D layer's vertices placed in the scene (world positions), drawn with
-// kUiFragment.
+// kParticleFragment (kUiFragment's sum, and the luma in alpha where that is on).
 extern const char* const kWorldUiVertex;
 // The edge filter: a triangle over the whole view (from gl_VertexID, no attributes) reading
 // the finished 3D view.
