@@ -200,9 +200,12 @@ void Autoplayer::noteZones(bool initial) {
         }
         // Only the zones bought since the last look are noted, in scene order; most looks find
         // none, and then nothing needs sorting (the scene order costs a walk up per compare).
+        // (Whether a zone was noted already is asked before the save is: most zones a look
+        // meets again were.)
         std::erase_if(zones, [this](game::BuyZone* z) {
-            return z->object().getComponent<game::BuyZone>() != z || z->saveName.empty() || !z->Bought() ||
-                   std::find(boughtZones_.begin(), boughtZones_.end(), z->saveName) != boughtZones_.end();
+            return z->object().getComponent<game::BuyZone>() != z || z->saveName.empty() ||
+                   std::find(boughtZones_.begin(), boughtZones_.end(), z->saveName) != boughtZones_.end() ||
+                   !z->Bought();
         });
         if (zones.size() > 1)
             std::sort(zones.begin(), zones.end(),

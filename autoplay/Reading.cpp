@@ -147,13 +147,17 @@ int freeSlots(const SceneObject& player) {
 }
 
 namespace {
-template <class F>
-void forStations(Runtime& rt, std::vector<game::AddMaterialToMachine*>& scratch, F&& fn) {
+// The machine inputs with a trigger to walk into and a pile to lay on; `wanted` (when given)
+// is asked first, as it is cheaper than the trigger and the pile, and only of an input it
+// passes are they looked up.
+template <class F, class W>
+void forStations(Runtime& rt, std::vector<game::AddMaterialToMachine*>& scratch, W&& wanted, F&& fn) {
     // Every use sums or asks whether any station is so: the order does not matter.
     activeComponentsAnyOrder(rt, scratch);
     for (game::AddMaterialToMachine* s : scratch)
-        if (hasTriggerZone(s->object()) && s->StationMaterials()) fn(*s);
+        if (wanted(*s) && hasTriggerZone(s->object()) && s->StationMaterials()) fn(*s);
 }
+auto any = [](const game::AddMaterialToMachine&) { return true; };
 }  // namespace
 
 bool machineTakes(Runtime& rt, DirtyItems kind, IsDirty state, bool* starving) {
@@ -161,8 +165,9 @@ bool machineTakes(Runtime& rt, DirtyItems kind, IsDirty state, bool* starving) {
     auto& inputs = inputs_.items;
     bool takes = false;
     if (starving) *starving = false;
-    forStations(rt, inputs, [&](game::AddMaterialToMachine& s) {
-        if (s.AcceptedKind() != kind || s.AcceptedState() != state || s.StationFull()) return;
+    auto ofKind = [&](game::AddMaterialToMachine& s) { return s.AcceptedKind() == kind && s.AcceptedState() == state; };
+    forStations(rt, inputs, ofKind, [&](game::AddMaterialToMachine& s) {
+        if (s.StationFull()) return;
         takes = true;
         auto* machine = dynamic_cast<game::MachineController*>(s._machineController.get());
         bool idle = !machine || !machine->isMachineWorking;
@@ -175,8 +180,8 @@ int machineRoom(Runtime& rt, DirtyItems kind, IsDirty state) {
     ReadingList<game::AddMaterialToMachine*> inputs_;
     auto& inputs = inputs_.items;
     int room = 0;
-    forStations(rt, inputs, [&](game::AddMaterialToMachine& s) {
-        if (s.AcceptedKind() != kind || s.AcceptedState() != state) return;
+    auto ofKind = [&](game::AddMaterialToMachine& s) { return s.AcceptedKind() == kind && s.AcceptedState() == state; };
+    forStations(rt, inputs, ofKind, [&](game::AddMaterialToMachine& s) {
         int r = s.maxConvertedMaterial - int(s.StationMaterials()->size());
         if (r > 0) room += r;
     });
@@ -187,7 +192,7 @@ int machineInputItems(Runtime& rt) {
     ReadingList<game::AddMaterialToMachine*> inputs_;
     auto& inputs = inputs_.items;
     int n = 0;
-    forStations(rt, inputs, [&](game::AddMaterialToMachine& s) { n += int(s.StationMaterials()->size()); });
+    forStations(rt, inputs, any, [&](game::AddMaterialToMachine& s) { n += int(s.StationMaterials()->size()); });
     return n;
 }
 

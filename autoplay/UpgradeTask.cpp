@@ -46,8 +46,9 @@ std::optional<Choice> bestChoice(const View& view, Component* only = nullptr) {
     std::optional<Choice> best;
     double bestRatio = 0;
     bool bestMachine = false;
-    auto consider = [&](Component* station, bool machine, Button* b, const char* line, int level, int top, int price,
-                        double gain) {
+    // The button is looked up only for the line chosen.
+    auto consider = [&](Component* station, bool machine, TextLabel* label, const char* line, int level, int top,
+                        int price, double gain) {
         if (only && station != only) return;
         if (level >= top || price > wallet || !UpgradeTask::worthBuying(price, gain, income)) return;
         double ratio = gain / double(price);
@@ -57,7 +58,7 @@ std::optional<Choice> bestChoice(const View& view, Component* only = nullptr) {
         if (best && ratio == bestRatio &&
             (station == best->station || !lookedAtBefore(view.rt, station, machine, best->station, bestMachine)))
             return;
-        best = Choice{station, b, line, level, price};
+        best = Choice{station, buttonOf(label), line, level, price};
         bestRatio = ratio;
         bestMachine = machine;
     };
@@ -69,10 +70,10 @@ std::optional<Choice> bestChoice(const View& view, Component* only = nullptr) {
         using U = game::UpgradeCharacterSystem;
         int s = c->SpeedLevel(), k = c->CapacityLevel();
         if (movement)
-            consider(c, false, buttonOf(c->moneyTxtSpeed.get()), "speed", s, U::kTopLevel, U::MoneyToBuy(s),
+            consider(c, false, c->moneyTxtSpeed.get(), "speed", s, U::kTopLevel, U::MoneyToBuy(s),
                      UpgradeTask::walkingSpeedGain(movement->speed + movement->upgrade_speed));
         if (stack)
-            consider(c, false, buttonOf(c->moneyTxtCapasity.get()), "capacity", k, U::kTopLevel, U::MoneyToBuy(k),
+            consider(c, false, c->moneyTxtCapasity.get(), "capacity", k, U::kTopLevel, U::MoneyToBuy(k),
                      UpgradeTask::capacityGain(stack->maxStackCount));
     }
     ReadingList<game::MachineUpgradeUIOpener*> machines;
@@ -81,9 +82,9 @@ std::optional<Choice> bestChoice(const View& view, Component* only = nullptr) {
     for (auto* m : machines.items) {
         using M = game::MachineUpgradeUIOpener;
         int s = m->SpeedLevel(), k = m->CapacityLevel();
-        consider(m, true, buttonOf(m->Level_TxtSpeed.get()), "speed", s, M::kTopLevel, M::MoneyToBuy(s),
+        consider(m, true, m->Level_TxtSpeed.get(), "speed", s, M::kTopLevel, M::MoneyToBuy(s),
                  UpgradeTask::machineSpeedGain(s, n));
-        consider(m, true, buttonOf(m->Level_TxtCapasity.get()), "capacity", k, M::kTopLevel, M::MoneyToBuy(k),
+        consider(m, true, m->Level_TxtCapasity.get(), "capacity", k, M::kTopLevel, M::MoneyToBuy(k),
                  UpgradeTask::machineCapacityGain(n));
     }
     return best;
