@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ public:
     GoalLabel(std::string_view head, std::string_view tail = {}) {
         append(head);
         append(tail);
+    }
+    GoalLabel(std::initializer_list<std::string_view> parts) {
+        for (std::string_view part : parts) append(part);
     }
     const char* c_str() const { return text_; }
     std::string_view view() const { return {text_, size_}; }

@@ -53,7 +53,7 @@ std::optional<Proposal> BuyZoneTask::propose(const View& view) {
     }
     if (!best) return std::nullopt;
     std::optional<Proposal> p;
-    offerZone(p, view, bestZone, kPriority, "buying " + best->object().name(), true);
+    offerZone(p, view, bestZone, kPriority, GoalLabel("buying ", best->object().name()), true);
     p->goal.progressBar = best->waitBeforeBuySlider;
     return p;
 }

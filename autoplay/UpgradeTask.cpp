@@ -120,8 +120,7 @@ std::optional<Proposal> UpgradeTask::propose(const View& view) {
     Zone zone = triggerZone(c->station->object());
     if (!zone.valid) return std::nullopt;
     std::optional<Proposal> p;
-    offerZone(p, view, zone, kPriority, std::string("upgrading ") + c->line + " at " + c->station->object().name(),
-              false);
+    offerZone(p, view, zone, kPriority, GoalLabel({"upgrading ", c->line, " at ", c->station->object().name()}), false);
     return p;
 }
 
