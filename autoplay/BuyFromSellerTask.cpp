@@ -40,6 +40,7 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
     };
     StationOffers best;
     const int wallet = balance(view.rt);
+    const CarriedItems carrying(view.player);
     for (game::BuyProductFromCustomer* spot : spots) {
         game::ProductRecieveDesk* desk = spot->productRecieveDesk.get();
         if (!desk) continue;
@@ -69,7 +70,7 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
         }
         game::GetDirtyProducts* pile = spot->dirtyMaterials.get();
         int onPile = pile ? int(pile->singleMaterial.size()) : 0;
-        int stock = onPile + carried(view.player, kind, state);
+        int stock = onPile + carrying.count(kind, state);
         float priority;
         if (onPile < capacity)
             priority = ready ? kReady : nearest <= kSteppingUp ? kComing : kFar;

@@ -127,6 +127,31 @@ int carried(const SceneObject& player, DirtyItems kind, IsDirty state) {
     return stack ? countItems(stack->stackedMaterials, kind, state) : 0;
 }
 
+namespace {
+bool inTable(DirtyItems kind, IsDirty state, int kinds, int states) {
+    return int(kind) >= 0 && int(kind) < kinds && int(state) >= 0 && int(state) < states;
+}
+}  // namespace
+
+CarriedItems::CarriedItems(const SceneObject& player) {
+    auto* stack = carryStack(player);
+    if (!stack) return;
+    stack_ = &stack->stackedMaterials;
+    for (const Ref<SceneObject>& r : *stack_) {
+        SceneObject* o = r.get();
+        auto* item = o ? o->getComponent<game::ItemController>() : nullptr;
+        if (!item) continue;
+        const DirtyItems kind = item->GetDirty();
+        const IsDirty state = item->ISDirty();
+        if (inTable(kind, state, kKinds, kStates)) ++counts_[int(kind)][int(state)];
+    }
+}
+
+int CarriedItems::count(DirtyItems kind, IsDirty state) const {
+    if (inTable(kind, state, kKinds, kStates)) return counts_[int(kind)][int(state)];
+    return stack_ ? countItems(*stack_, kind, state) : 0;
+}
+
 int carriedInState(const SceneObject& player, IsDirty state) {
     auto* stack = carryStack(player);
     if (!stack) return 0;

@@ -36,6 +36,17 @@ game::PlayerStackController* carryStack(const SceneObject& player);
 // Carried items of this kind and state.
 int carried(const SceneObject& player, game::DirtyItems kind, game::IsDirty state);
 int carriedInState(const SceneObject& player, game::IsDirty state);
+// The same counts for a look over many stations: the carry stack is read once.
+class CarriedItems {
+public:
+    explicit CarriedItems(const SceneObject& player);
+    int count(game::DirtyItems kind, game::IsDirty state) const;
+
+private:
+    static constexpr int kKinds = 6, kStates = 2;  // the kinds and states content names
+    int counts_[kKinds][kStates] = {};
+    const std::vector<Ref<SceneObject>>* stack_ = nullptr;  // counted again for any other
+};
 // Free carry slots (0 without a carry stack).
 int freeSlots(const SceneObject& player);
 // Items on a pile list whose kind and state match.

@@ -17,9 +17,10 @@ std::optional<Proposal> UnloadAtMachineTask::propose(const View& view) {
     activeComponentsAnyOrder(view.rt, inputs);
     const bool full = freeSlots(view.player) == 0;
     StationOffers best;
+    const CarriedItems carrying(view.player);
     for (game::AddMaterialToMachine* input : inputs) {
         // Only inputs for something carried; the pile is looked up once.
-        int k = carried(view.player, input->AcceptedKind(), input->AcceptedState());
+        int k = carrying.count(input->AcceptedKind(), input->AcceptedState());
         if (k == 0) continue;
         std::vector<Ref<SceneObject>>* pile = input->StationMaterials();
         if (!pile || input->StationFull()) continue;

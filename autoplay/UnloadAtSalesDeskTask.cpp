@@ -15,9 +15,10 @@ std::optional<Proposal> UnloadAtSalesDeskTask::propose(const View& view) {
     activeComponentsAnyOrder(view.rt, desks);
     const bool full = freeSlots(view.player) == 0;
     StationOffers best;
+    const CarriedItems carrying(view.player);
     for (game::AddMaterialToDesk* desk : desks) {
         // Only desks for something carried; the pile is looked up once.
-        int k = carried(view.player, desk->AcceptedKind(), desk->AcceptedState());
+        int k = carrying.count(desk->AcceptedKind(), desk->AcceptedState());
         if (k == 0) continue;
         std::vector<Ref<SceneObject>>* pile = desk->StationMaterials();
         if (!pile) continue;
