@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/nav/CrowdAvoidance.h"
+#include "platform/nav/CrowdSurface.h"
 #include "platform/nav/CrowdWalls.h"
 #include "platform/nav/NavMeshImpl.h"
 
@@ -118,6 +119,11 @@ struct Crowd::Impl {
         Pending,  // target set, path planned in the next step
         Valid,    // following the corridor to the target
     };
+    enum class Stay : std::uint8_t {
+        Stayed,   // the move ends inside the first polygon, taken
+        Outside,  // it ends outside the first polygon
+        Unknown,  // left to the corridor
+    };
     // One agent. Positions and velocities are float[3] for Detour.
     struct Agent {
         std::uint32_t generation = 1;
@@ -143,12 +149,8 @@ struct Crowd::Impl {
         // The corridor's own position lags pos while the agent stays in its first polygon (see
         // stayOnFirstPolygon); catchUp() moves it there before the corridor is used.
         bool corridorBehind = false;
-        // The first polygon as stayOnFirstPolygon last looked at it (flatRef): its corners if
-        // it is level ground (flatCount 0 if not), and its height.
-        dtPolyRef flatRef = 0;
-        int flatCount = 0;
-        float flatY = 0;
-        float flatVerts[DT_VERTS_PER_POLYGON * 3] = {};
+        // The first polygon as the step last looked at it (see CrowdSurface.h).
+        Ground first;
         float vel[3] = {};
         float dvel[3] = {};  // desired velocity: along the path, apart from the neighbours
         float nvel[3] = {};  // planned velocity: dvel after avoidance
@@ -242,16 +244,16 @@ struct Crowd::Impl {
         }
     }
 
-    // Brings the corridor's position up to the agent's: a straight move inside the first
-    // polygon, so it lands exactly there. The corridor's own move would find the agent's spot
-    // inside its first polygon, keep the path as it is and take the height of that level
-    // polygon: the corridor is set to just that instead. (Its height from the polygon's
-    // triangles is the level height plus zeros, which for a height of -0 can come out +0:
-    // that one case still makes the move.)
+    // Brings the corridor's position up to the agent's. The agent moved within its first
+    // polygon (or onto one of its walls, see moveOutOfFirstPolygon), so the corridor's own move
+    // would keep the path as it is and land exactly where the agent is, at the height the step
+    // gave it (the polygon's there): the corridor is set to just that instead. (On level ground
+    // the step takes the corners' height, which the polygon's triangles give plus zeros: for a
+    // height of -0 that can come out +0, so that one case still makes the move.)
     void catchUp(Agent& a) {
         if (!a.corridorBehind) return;
         const int n = a.corridor.getPathCount();
-        if ((a.flatY == 0 && std::signbit(a.flatY)) || n >= kMaxPath) {
+        if ((a.first.level && a.first.y == 0 && std::signbit(a.first.y)) || n >= kMaxPath) {
             a.corridor.movePosition(a.pos, query.get(), &filter);
             dtVcopy(a.pos, a.corridor.getPos());
         } else {
@@ -264,32 +266,80 @@ struct Crowd::Impl {
         a.corridorBehind = false;
     }
 
-    // A move that ends inside the agent's first polygon, when that polygon is level, is
-    // what the slide along the surface would give (the polygon is convex, so the straight
-    // move stays on it), at the polygon's height; most steps of a shop's agents are such.
-    // True if it took the move (the corridor now lags, see catchUp).
-    bool stayOnFirstPolygon(Agent& a) {
+    // A move that ends inside the agent's first polygon is what the slide along the surface
+    // would give (the polygon is convex, so the straight move stays on it), at the polygon's
+    // height there: on a level polygon its corners' height, on a sloped one the height of the
+    // detail triangle it ends in, as the corridor's move takes it. Most steps of a shop's agents
+    // are such; once taken, the corridor lags (see catchUp).
+    Stay stayOnFirstPolygon(Agent& a) {
         const dtPolyRef ref = a.corridor.getFirstPoly();
-        if (a.flatRef != ref) {
-            const dtMeshTile* tile = nullptr;
-            const dtPoly* poly = nullptr;
-            data->mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
-            a.flatRef = ref;
-            a.flatCount = poly->getType() == DT_POLYTYPE_GROUND ? poly->vertCount : 0;
-            a.flatY = tile->verts[poly->verts[0] * 3 + 1];
-            for (int i = 0; i < a.flatCount; ++i) {
-                dtVcopy(&a.flatVerts[i * 3], &tile->verts[poly->verts[i] * 3]);
-                if (a.flatVerts[i * 3 + 1] != a.flatY) a.flatCount = 0;
-            }
-            if (tile->detailMeshes) {
-                const dtPolyDetail& detail = tile->detailMeshes[poly - tile->polys];
-                for (unsigned k = 0; k < detail.vertCount; ++k)
-                    if (tile->detailVerts[(detail.vertBase + k) * 3 + 1] != a.flatY) a.flatCount = 0;
+        if (a.first.ref != ref) lookAt(*data->mesh, ref, a.first);
+        if (a.first.count == 0) return Stay::Unknown;
+        if (!dtPointInPolygon(a.pos, a.first.verts, a.first.count)) return Stay::Outside;
+        if (a.first.level) {
+            a.pos[1] = a.first.y;
+        } else {
+            float h;
+            if (!heightOn(a.first, a.pos, h)) return Stay::Unknown;
+            a.pos[1] = h;
+        }
+        a.corridorBehind = true;
+        return Stay::Stayed;
+    }
+
+    // A move out of the agent's first polygon (stayOnFirstPolygon found it outside), done as
+    // the corridor's move does it (see CrowdSurface.h): the path then starts from the polygon
+    // the move ended in, and the height is that polygon's there. True if it took the move;
+    // heights that need more than the detail triangles (an end on a slope's edge, or a wall
+    // met on a slope or a step) and the rest moveAlongSurface does not decide are left to the
+    // corridor.
+    bool moveOutOfFirstPolygon(Agent& a) {
+        // Where the move starts: the corridor's position, or where catchUp would put it.
+        float start[3];
+        if (a.corridorBehind) {
+            if (a.first.level && a.first.y == 0 && std::signbit(a.first.y)) return false;
+            dtVcopy(start, a.placed);
+        } else {
+            dtVcopy(start, a.corridor.getPos());
+        }
+        SurfaceMove move;
+        if (!moveAlongSurface(*data->mesh, filter, a.first, start, a.pos, move)) return false;
+        const int npath = a.corridor.getPathCount();
+        const bool level = a.first.level && a.first.y == start[1] && !(a.first.y == 0 && std::signbit(a.first.y));
+        if (move.nvisited == 1 && !move.inside && level) {
+            // Against a wall of the first polygon, on level ground at the height the move
+            // starts from (not -0, see catchUp), the height is the polygon's; the path stays as
+            // it is unless the polygon comes again further on. Then the corridor can lag.
+            const dtPolyRef* path = a.corridor.getPath();
+            if (std::find(path + 1, path + npath, path[0]) == path + npath) {
+                dtVset(a.pos, move.pos[0], a.first.y, move.pos[2]);
+                a.corridorBehind = true;
+                return true;
             }
         }
-        if (a.flatCount == 0 || !dtPointInPolygon(a.pos, a.flatVerts, a.flatCount)) return false;
-        a.pos[1] = a.flatY;
-        a.corridorBehind = true;
+        Ground g;
+        lookAt(*data->mesh, move.visited[move.nvisited - 1], g);
+        float h;
+        if (move.inside) {
+            if (!heightOn(g, move.pos, h)) return false;
+        } else {
+            // On a wall of a level polygon at the height the move starts from, every way the
+            // mesh has of giving the height gives that one.
+            if (!g.level || g.y != start[1] || (g.y == 0 && std::signbit(g.y))) return false;
+            h = g.y;
+        }
+        std::copy(a.corridor.getPath(), a.corridor.getPath() + npath, corridorScratch.data());
+        const int merged =
+            dtMergeCorridorStartMoved(corridorScratch.data(), npath, kMaxPath, move.visited, move.nvisited);
+        if (merged >= kMaxPath || corridorScratch[0] != g.ref) return false;
+        float target[3];
+        dtVcopy(target, a.corridor.getTarget());
+        const float at[3] = {move.pos[0], h, move.pos[2]};
+        a.corridor.reset(corridorScratch[0], at);
+        a.corridor.setCorridor(target, corridorScratch.data(), merged);
+        a.corridorBehind = false;
+        a.first = g;
+        dtVcopy(a.pos, at);
         return true;
     }
 
@@ -308,7 +358,7 @@ struct Crowd::Impl {
         dtVcopy(a.pos, at);
         dtVcopy(a.placed, at);
         a.corridorBehind = false;
-        a.flatRef = 0;  // a rebuilt mesh may use the same references for other polygons
+        a.first.ref = 0;  // a rebuilt mesh may use the same references for other polygons
         dtVset(a.vel, 0, 0, 0);
         dtVset(a.dvel, 0, 0, 0);
         dtVset(a.nvel, 0, 0, 0);
@@ -686,23 +736,27 @@ struct Crowd::Impl {
         for (const std::uint32_t i : liveSlots) {
             Agent& a = agents[i];
             if (dtVequal(a.pos, a.placed)) continue;
-            if (stayOnFirstPolygon(a)) {
+            const Stay stay = stayOnFirstPolygon(a);
+            if (stay == Stay::Stayed) {
                 dtVcopy(a.placed, a.pos);
                 continue;
             }
-            if (a.corridorBehind) {
-                const float to[3] = {a.pos[0], a.pos[1], a.pos[2]};
-                dtVcopy(a.pos, a.placed);
-                catchUp(a);
-                dtVcopy(a.pos, to);
-            }
             const dtPolyRef before = a.corridor.getFirstPoly();
             const int countBefore = a.corridor.getPathCount();
-            a.corridor.movePosition(a.pos, query.get(), &filter);
-            dtVcopy(a.pos, a.corridor.getPos());
+            if (stay == Stay::Unknown || !moveOutOfFirstPolygon(a)) {
+                if (a.corridorBehind) {
+                    const float to[3] = {a.pos[0], a.pos[1], a.pos[2]};
+                    dtVcopy(a.pos, a.placed);
+                    catchUp(a);
+                    dtVcopy(a.pos, to);
+                }
+                a.corridor.movePosition(a.pos, query.get(), &filter);
+                dtVcopy(a.pos, a.corridor.getPos());
+            }
             dtVcopy(a.placed, a.pos);
             if (a.path == Path::None) {
                 a.corridor.reset(a.corridor.getFirstPoly(), a.pos);
+                a.corridorBehind = false;
                 a.partial = false;
             }
             if (a.corridor.getFirstPoly() != before || a.corridor.getPathCount() != countBefore) a.cornersStale = true;
