@@ -37,8 +37,9 @@ std::optional<Proposal> BuyZoneTask::propose(const View& view) {
     for (game::BuyZone* z : zones) {
         const SceneObject& o = z->object();
         if (!o.activeInHierarchy() || o.getComponent<game::BuyZone>() != z || !z->isActiveAndEnabled()) continue;
+        if (z->MoneyForBuy <= 0 || z->MoneyForBuy > wallet) continue;  // the price first: a field
         Zone zone = triggerZone(o);
-        if (!zone.valid || z->MoneyForBuy <= 0 || z->MoneyForBuy > wallet || z->Bought()) continue;
+        if (!zone.valid || z->Bought()) continue;
         const float d = floorDistance(from, zone.center);
         if (best) {
             if (z->MoneyForBuy > best->MoneyForBuy) continue;

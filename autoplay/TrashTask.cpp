@@ -2,8 +2,6 @@
 
 #include "core/ItemController.h"
 #include "player/PlayerStackController.h"
-#include <algorithm>
-
 #include "production/AddMaterialBase.h"
 #include "production/TrashCanController.h"
 
@@ -14,42 +12,31 @@ namespace {
 constexpr float kPriority = 60;
 }  // namespace
 
-int strandedItems(Runtime& rt, const SceneObject& player) {
+bool carryingOnlyStranded(Runtime& rt, const SceneObject& player) {
     auto* stack = carryStack(player);
-    if (!stack) return 0;
-    // What the stations take, read once: a pile to lay on and a trigger to walk into.
+    if (!stack || stack->carriedCount() == 0) return false;
+    // The first item some station takes answers it: most looks end there.
     ReadingList<game::AddMaterialBase*> stations;
-    activeComponentsAnyOrder(rt, stations.items);
-    struct Taken {
-        game::DirtyItems kind;
-        game::IsDirty state;
-    };
-    ReadingList<Taken> taken;
-    for (game::AddMaterialBase* s : stations.items) {
-        const Taken t{s->AcceptedKind(), s->AcceptedState()};
-        if (std::any_of(taken.items.begin(), taken.items.end(),
-                        [&](const Taken& k) { return k.kind == t.kind && k.state == t.state; }))
-            continue;  // known to be taken: this station's pile need not be looked up
-        if (s->StationMaterials() && hasTriggerZone(s->object())) taken.items.push_back(t);
-    }
-    int n = 0;
+    bool read = false;
     for (const Ref<SceneObject>& r : stack->stackedMaterials) {
         SceneObject* o = r.get();
         auto* item = o ? o->getComponent<game::ItemController>() : nullptr;
-        if (!item) continue;
+        if (!item) return false;  // not an item, so not all that is carried is stranded
+        if (!read) activeComponentsAnyOrder(rt, stations.items);
+        read = true;
         const game::DirtyItems kind = item->GetDirty();
         const game::IsDirty state = item->ISDirty();
-        if (std::none_of(taken.items.begin(), taken.items.end(),
-                         [&](const Taken& t) { return t.kind == kind && t.state == state; }))
-            ++n;
+        // A station takes it: a pile to lay on and a trigger to walk into.
+        for (game::AddMaterialBase* s : stations.items)
+            if (s->AcceptedKind() == kind && s->AcceptedState() == state && s->StationMaterials() &&
+                hasTriggerZone(s->object()))
+                return false;
     }
-    return n;
+    return true;
 }
 
 std::optional<Proposal> TrashTask::propose(const View& view) {
-    auto* stack = carryStack(view.player);
-    if (!stack || stack->carriedCount() == 0 || strandedItems(view.rt, view.player) < stack->carriedCount())
-        return std::nullopt;
+    if (!carryingOnlyStranded(view.rt, view.player)) return std::nullopt;
     ReadingList<game::TrashCanController*> cans;
     activeComponentsAnyOrder(view.rt, cans.items);
     StationOffers best;

@@ -13,7 +13,7 @@ public:
     std::optional<Proposal> propose(const View& view) override;
 };
 
-// Carried items that no active station takes.
-int strandedItems(Runtime& rt, const SceneObject& player);
+// Whether the player carries something and no active station takes any of it.
+bool carryingOnlyStranded(Runtime& rt, const SceneObject& player);
 
 }  // namespace sf::autoplay
