@@ -49,6 +49,7 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
         Zone zone = triggerZone(spot->object());
         if (!zone.valid) continue;
         SceneObject* front = desk->waitTransforms.empty() ? nullptr : desk->waitTransforms[0].get();
+        const Vec3 frontAt = front ? front->position() : Vec3{};
         bool ready = false, coming = false;
         float nearest = 1e9f;  // the closest unserved seller's distance from the front slot
         for (size_t i = 0; i < desk->seller_customers.size(); ++i) {
@@ -57,7 +58,7 @@ std::optional<Proposal> BuyFromSellerTask::propose(const View& view) {
             if (!seller || seller->isProductSelled) continue;
             coming = true;
             if (i == 0 && seller->isCustomerReady) ready = true;
-            if (front) nearest = std::min(nearest, floorDistance(o->position(), front->position()));
+            if (front) nearest = std::min(nearest, floorDistance(o->position(), frontAt));
         }
         if (!coming) continue;
         // What the purchase creates, and where it goes from here.

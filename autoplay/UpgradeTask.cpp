@@ -1,5 +1,8 @@
 #include "autoplay/UpgradeTask.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "player/PlayerMovement.h"
 #include "player/PlayerStackController.h"
 #include "player/UpgradeCharacterSystem.h"
@@ -29,6 +32,15 @@ struct Choice {
     int price = 0;
 };
 
+// The least a line below the top costs at a kind of station (a price of 0 is never bought).
+template <class S>
+int cheapestLine() {
+    int cheapest = std::numeric_limits<int>::max();
+    for (int level = 0; level < S::kTopLevel; ++level)
+        if (const int price = S::MoneyToBuy(level); price > 0) cheapest = std::min(cheapest, price);
+    return cheapest;
+}
+
 // Whether station a comes before station b in the order the stations are looked at: the
 // characters' stations before the machines', each kind in scene order.
 bool lookedAtBefore(Runtime& rt, Component* a, bool aMachine, Component* b, bool bMachine) {
@@ -42,7 +54,12 @@ bool lookedAtBefore(Runtime& rt, Component* a, bool aMachine, Component* b, bool
 // order is asked only between lines of equal ratio.
 std::optional<Choice> bestChoice(const View& view, Component* only = nullptr) {
     const double income = view.autoplayer ? view.autoplayer->shopIncomePerMinute() : 0;
+    // Nothing pays back without an income, and a kind of station whose every line costs more
+    // than the wallet holds need not be read.
+    if (!(income > 0)) return std::nullopt;
     const int wallet = balance(view.rt);
+    using U = game::UpgradeCharacterSystem;
+    using M = game::MachineUpgradeUIOpener;
     std::optional<Choice> best;
     double bestRatio = 0;
     bool bestMachine = false;
@@ -63,11 +80,10 @@ std::optional<Choice> bestChoice(const View& view, Component* only = nullptr) {
         bestMachine = machine;
     };
     ReadingList<game::UpgradeCharacterSystem*> characters;
-    activeComponentsAnyOrder(view.rt, characters.items);
+    if (wallet >= cheapestLine<U>()) activeComponentsAnyOrder(view.rt, characters.items);
     auto* stack = carryStack(view.player);
     auto* movement = view.player.getComponent<game::PlayerMovement>();
     for (auto* c : characters.items) {
-        using U = game::UpgradeCharacterSystem;
         int s = c->SpeedLevel(), k = c->CapacityLevel();
         if (movement)
             consider(c, false, c->moneyTxtSpeed.get(), "speed", s, U::kTopLevel, U::MoneyToBuy(s),
@@ -76,11 +92,11 @@ std::optional<Choice> bestChoice(const View& view, Component* only = nullptr) {
             consider(c, false, c->moneyTxtCapasity.get(), "capacity", k, U::kTopLevel, U::MoneyToBuy(k),
                      UpgradeTask::capacityGain(stack->maxStackCount));
     }
+    if (wallet < cheapestLine<M>()) return best;
     ReadingList<game::MachineUpgradeUIOpener*> machines;
     activeComponentsAnyOrder(view.rt, machines.items);
     const int n = std::max<int>(1, int(machines.items.size()));
     for (auto* m : machines.items) {
-        using M = game::MachineUpgradeUIOpener;
         int s = m->SpeedLevel(), k = m->CapacityLevel();
         consider(m, true, m->Level_TxtSpeed.get(), "speed", s, M::kTopLevel, M::MoneyToBuy(s),
                  UpgradeTask::machineSpeedGain(s, n));
