@@ -15,6 +15,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/MeshBatcher.h"
 #include "platform/render/PrimitiveMesh.h"
+#include "platform/render/ShadeCurve.h"
 #include "platform/render/ShadowRegion.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/ViewCover.h"
@@ -169,9 +170,11 @@ struct Renderer::Impl {
     bool ready = false;
 
     // Programs and their uniforms. The mesh program has a variant per (textured, shadowed,
-    // faceted, matte): index kMeshTextured | kMeshShadowed | kMeshFaceted | kMeshMatte, where
-    // only faceted variants come matte.
-    static constexpr int kMeshTextured = 1, kMeshShadowed = 2, kMeshFaceted = 4, kMeshMatte = 8, kMeshVariants = 16;
+    // faceted, matte, curve): index kMeshTextured | kMeshShadowed | kMeshFaceted | kMeshMatte |
+    // kMeshCurve, where only faceted variants come matte, and only untextured matte ones
+    // with the curve (CURVE in detail/Shaders.cpp) where the frame's light lets it hold.
+    static constexpr int kMeshTextured = 1, kMeshShadowed = 2, kMeshFaceted = 4, kMeshMatte = 8, kMeshCurve = 16,
+                         kMeshVariants = 32;
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, texture = -1, shadowMap = -1,
@@ -347,7 +350,7 @@ bool Renderer::Impl::build() {
 
     // The one variant every lit frame draws with is built now, so a driver that cannot build
     // the mesh program fails here; the others are built when first drawn with.
-    if (!buildMeshProgram(kMeshShadowed | kMeshFaceted | kMeshMatte)) return false;
+    if (!buildMeshProgram(kMeshShadowed | kMeshFaceted | kMeshMatte | kMeshCurve)) return false;
     if (!(depthProgram = buildProgram(kDepthVertex, kDepthFragment, error))) return false;
     if (!(particleProgram = buildProgram(kParticleVertex, kParticleFragment, error, lumaDefine()))) return false;
     if (!(uiProgram = buildProgram(kUiVertex, kUiFragment, error))) return false;
@@ -492,8 +495,10 @@ bool Renderer::Impl::buildMeshProgram(int v) {
     if (v & kMeshShadowed) defines += "#define SHADOWS 1\n";
     if (v & kMeshFaceted) defines += "#define FACETED 1\n";
     if (v & kMeshMatte) defines += "#define MATTE 1\n";
+    if (v & kMeshCurve) defines += "#define CURVE 1\n";
     MeshProgram& mp = meshPrograms[v];
-    if (!(mp.id = buildProgram(kMeshVertex, kMeshFragment, error, defines))) return false;
+    const std::string vertex = std::string(kToneCurve) + kMeshVertex, fragment = std::string(kToneCurve) + kMeshFragment;
+    if (!(mp.id = buildProgram(vertex.c_str(), fragment.c_str(), error, defines))) return false;
     // Uniforms a variant leaves out read as -1, which glUniform* ignores.
     auto at = [&mp](const char* n) { return glGetUniformLocation(mp.id, n); };
     mp.viewProj = at("uViewProj");
@@ -874,6 +879,9 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
     const Vec3 sky = linear(light.skyAmbient), ground = linear(light.groundAmbient);
     const Vec3 ambientBase = (sky + ground) * 0.5f, ambientSlope = (sky - ground) * 0.5f;
     const Vec3 eye = camera.eyePosition();
+    // Matte untextured faces take the sunlight's parabola where the light lets it hold.
+    const bool curve =
+        shadeCurveHolds(toLight, lc, ambientBase, ambientSlope, shadows ? clamp01(light.shadowStrength) : 0.f);
     // Each variant a frame uses gets the frame's uniforms once, when it is first bound.
     unsigned prepared = 0;
     int bound = -1;
@@ -922,8 +930,9 @@ void Renderer::Impl::meshPass(const Mat4& viewProj, const Mat4& lightViewProj, f
         }
         const bool textured = b.key.texture && textures.count(b.key.texture);
         const bool faceted = primitiveIsFaceted(b.key.primitive);
+        const bool matte = faceted && !b.key.highlight;
         if (!use((textured ? kMeshTextured : 0) | (shadows ? kMeshShadowed : 0) | (faceted ? kMeshFaceted : 0) |
-                 (faceted && !b.key.highlight ? kMeshMatte : 0)))
+                 (matte ? kMeshMatte : 0) | (matte && !textured && curve ? kMeshCurve : 0)))
             continue;
         if (textured && b.key.texture != boundTexture) {
             boundTexture = b.key.texture;

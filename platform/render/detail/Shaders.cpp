@@ -13,12 +13,38 @@ std::string glslPrelude(bool fragment) {
 #endif
 }
 
+// The tone curve and display gamma of the lit mesh program, shared by its two stages.
+const char* const kToneCurve = R"(
+// pow(x, 1 / 2.2) on 0..1 from two square roots, which cost a fraction of a pow: with
+// s = sqrt(x), s (a + b x) + c sqrt(s) + d x fitted for the least largest error, within 0.3 of
+// one step of an 8-bit channel everywhere on the range (a third root bought only 0.07 of it).
+vec3 toDisplay(vec3 c) {
+    c = max(c, vec3(0.0));
+    vec3 s1 = sqrt(c);
+    vec3 s2 = sqrt(s1);
+    return s1 * (1.07075844 + 0.07953878 * c) + 0.05509745 * s2 - 0.20463724 * c;
+}
+// Identity below 0.75, then a shoulder towards 1, so sunlit pastel tops keep their colour
+// instead of clipping to white. The shoulder is 1 - exp(-t) in look; the rational
+// t (1 + a t) / (1 + b t + a t^2) stands in for it (the same value and slope at the knee,
+// within 0.4 of one step of an 8-bit channel after toDisplay on the whole range), since an
+// exponential costs a software rasteriser several times a division.
+vec3 shoulder(vec3 c) {
+    const float k = 0.75;
+    const float a = 0.484, b = 0.83;
+    vec3 t = max(c - k, vec3(0.0)) * (1.0 / (1.0 - k));
+    vec3 at = a * t;
+    return min(c, vec3(k)) + (1.0 - k) * (t + at * t) / (1.0 + t * (b + at));
+}
+)";
+
 // The mesh program comes in variants, chosen per batch by #define lines after the version:
 // TEXTURED (samples uTexture; without it the colour alone is the albedo), SHADOWS (reads
-// the shadow map), FACETED (flat-faced primitives, lit per face in the vertex stage) and
-// MATTE (faceted instances on which the highlight cannot show: HighlightBound.h). A variant
-// carries only the work it needs, which matters most on software rasterisers, where every
-// instruction of the fragment stage is paid per pixel.
+// the shadow map), FACETED (flat-faced primitives, lit per face in the vertex stage), MATTE
+// (faceted instances on which the highlight cannot show: HighlightBound.h) and CURVE (matte
+// untextured ones whose shown colour the vertex stage hands on as a function of the sunlight
+// alone: ShadeCurve.h). A variant carries only the work it needs, which matters most on
+// software rasterisers, where every instruction of the fragment stage is paid per pixel.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -44,6 +70,21 @@ uniform vec3 uAmbientSlope;
 flat out vec3 vFaceNormal;
 flat out vec3 vFaceAmbient;  // albedo * ambient
 flat out vec3 vFaceSun;      // albedo * light * diffuse: what the sun adds where it reaches
+#ifdef CURVE
+// CURVE (matte untextured faces): a face's shown colour depends on the pixel only through
+// the sunlight the shadow lets through, t in 0..1, and the tone curve and gamma of it are a
+// smooth function of t. So the colour is worked out here for t = 0, 1/2 and 1 and the
+// fragment stage takes the parabola through the three: exact in full sun and full shadow,
+// and within a couple of 8-bit steps across a shadow's soft edge wherever the renderer
+// picks this variant (ShadeCurve.h). The fragment stage is then the shadow lookup and two
+// multiply-adds.
+#ifdef SHADOWS
+uniform float uShadowStrength;
+#endif
+flat out vec3 vShown0;  // the colour at t = 0
+flat out vec3 vShown1;  // and its rise to t = 1
+flat out vec3 vShown2;  // the bend: shown = vShown0 + t vShown1 + t (t - 1) vShown2
+#endif
 #else
 out vec3 vNormal;
 // Round surfaces come in small triangles, across which the half vector between the light
@@ -81,6 +122,19 @@ void main() {
     vFaceNormal = n;
     vFaceAmbient = iColor.rgb * (uAmbientBase + uAmbientSlope * n.y);
     vFaceSun = iColor.rgb * uLightColor * max(dot(n, uToLight), 0.0);
+#ifdef CURVE
+#ifdef SHADOWS
+    float dark = 1.0 - uShadowStrength;  // the share of the sun left in full shadow
+#else
+    const float dark = 1.0;
+#endif
+    vec3 c0 = toDisplay(shoulder(vFaceAmbient + vFaceSun * dark));
+    vec3 cHalf = toDisplay(shoulder(vFaceAmbient + vFaceSun * (0.5 + 0.5 * dark)));
+    vec3 c1 = toDisplay(shoulder(vFaceAmbient + vFaceSun));
+    vShown0 = c0;
+    vShown1 = c1 - c0;
+    vShown2 = 2.0 * (c0 + c1) - 4.0 * cHalf;
+#endif
 #ifndef MATTE
     vToEye = uEye - world.xyz;
 #endif
@@ -104,6 +158,11 @@ const char* const kMeshFragment = R"(
 flat in vec3 vFaceNormal;
 flat in vec3 vFaceAmbient;
 flat in vec3 vFaceSun;
+#ifdef CURVE
+flat in vec3 vShown0;
+flat in vec3 vShown1;
+flat in vec3 vShown2;
+#endif
 #else
 in vec3 vNormal;
 in vec3 vHalf;
@@ -136,28 +195,6 @@ layout(location = 0, index = 1) out vec4 fragOpacity;
 out vec4 fragColor;
 #endif
 
-// pow(x, 1 / 2.2) on 0..1 from two square roots, which cost a fraction of a pow: with
-// s = sqrt(x), s (a + b x) + c sqrt(s) + d x fitted for the least largest error, within 0.3 of
-// one step of an 8-bit channel everywhere on the range (a third root bought only 0.07 of it).
-vec3 toDisplay(vec3 c) {
-    c = max(c, vec3(0.0));
-    vec3 s1 = sqrt(c);
-    vec3 s2 = sqrt(s1);
-    return s1 * (1.07075844 + 0.07953878 * c) + 0.05509745 * s2 - 0.20463724 * c;
-}
-// Identity below 0.75, then a shoulder towards 1, so sunlit pastel tops keep their colour
-// instead of clipping to white. The shoulder is 1 - exp(-t) in look; the rational
-// t (1 + a t) / (1 + b t + a t^2) stands in for it (the same value and slope at the knee,
-// within 0.4 of one step of an 8-bit channel after toDisplay on the whole range), since an
-// exponential costs a software rasteriser several times a division.
-vec3 shoulder(vec3 c) {
-    const float k = 0.75;
-    const float a = 0.484, b = 0.83;
-    vec3 t = max(c - k, vec3(0.0)) * (1.0 / (1.0 - k));
-    vec3 at = a * t;
-    return min(c, vec3(k)) + (1.0 - k) * (t + at * t) / (1.0 + t * (b + at));
-}
-
 #ifdef SHADOWS
 float sunlight() {
     vec3 p = vShadow;
@@ -171,6 +208,14 @@ float sunlight() {
 
 void main() {
     float alpha = vAlbedo.a;
+#ifdef CURVE
+#ifdef SHADOWS
+    float t = sunlight();
+#else
+    const float t = 1.0;
+#endif
+    vec3 shown = vShown0 + t * (vShown1 + (t - 1.0) * vShown2);
+#else
 #ifdef SHADOWS
     float shade = 1.0 - uShadowStrength * (1.0 - sunlight());
 #else
@@ -203,6 +248,7 @@ void main() {
     lit += uLightColor * spec;
 #endif
     vec3 shown = toDisplay(shoulder(lit));
+#endif
 #ifdef LUMA_ALPHA
     fragColor = vec4(shown, dot(shown, vec3(0.299, 0.587, 0.114)));
     fragOpacity = vec4(alpha);

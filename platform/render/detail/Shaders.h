@@ -13,6 +13,8 @@ std::string glslPrelude(bool fragment);
 // alpha and their opacity as a second output, and blend with GL_SRC1_ALPHA: alpha then
 // blends as the colour does, so it holds the luma of each finished pixel, which the edge
 // filter reads from it instead of weighing three channels at each neighbour.
+// Goes before the body of both stages of the mesh program: its tone curve and gamma.
+extern const char* const kToneCurve;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kDepthVertex;
