@@ -27,7 +27,8 @@ void NextShopTask::act(const View& view) {
         return;
     auto* ui = game::Managers::UIManager::Instance.get();
     SceneObject* panel = ui ? ui->levelCompleted.get() : nullptr;
-    if (!panel || !panel->activeInHierarchy()) return;
+    // A button shows only where the panel does: a panel scaled to nothing shows none.
+    if (!panel || !showing(*panel)) return;
     ReadingList<Button*> buttons;
     panel->getComponentsInChildren<Button>(buttons.items, false);
     for (Button* b : buttons.items) {

@@ -155,7 +155,7 @@ void UpgradeTask::act(const View& view) {
             inside = s;
     Component* insideMachine = nullptr;
     for (auto* s : machines.items)
-        if (insideZone(triggerZone(s->object()), at) && s->playerInside() &&
+        if (s->playerInside() && insideZone(triggerZone(s->object()), at) &&
             (!insideMachine || view.rt.inSceneOrder(insideMachine->object(), s->object())))
             insideMachine = s;
     if (insideMachine) inside = insideMachine;
