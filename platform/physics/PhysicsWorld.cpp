@@ -115,6 +115,8 @@ Body& PhysicsWorld::Impl::allocate() {
     body->alive = true;
     body->dirty = false;
     body->queued = false;
+    body->proxyHeld = false;
+    body->turnKnown = false;
     body->isCharacter = false;
     body->character = {};
     ++liveCount;
@@ -133,12 +135,25 @@ void PhysicsWorld::Impl::release(Body& body) {
 void PhysicsWorld::Impl::rebuildShape(Body& body) {
     btConvexShape* shape = body.shape.build(body.desc.shape, body.desc.pose.scale, body.centerOffset);
     body.object.setCollisionShape(shape);
+    body.turnKnown = false;
 }
 
 void PhysicsWorld::Impl::syncTransform(Body& body) {
     const Pose& pose = body.desc.pose;
-    Vec3 origin = pose.position + pose.rotation * body.centerOffset;
-    body.object.setWorldTransform(btTransform(toBt(pose.rotation), toBt(origin)));
+    if (body.turnKnown && sameBits(pose.rotation, body.turnedBy)) {
+        // Walking without turning: the basis and the turned offset are the ones made last time
+        // from the same bits.
+        btTransform t = body.object.getWorldTransform();
+        t.setOrigin(toBt(pose.position + body.turnedOffset));
+        body.object.setWorldTransform(t);
+        return;
+    }
+    const Vec3 turned = pose.rotation * body.centerOffset;
+    body.object.setWorldTransform(btTransform(toBt(pose.rotation), toBt(pose.position + turned)));
+    // A character's motor sets its transform itself while it moves.
+    body.turnKnown = !body.isCharacter;
+    body.turnedBy = pose.rotation;
+    body.turnedOffset = turned;
 }
 
 void PhysicsWorld::Impl::markDirty(Body& body) {
@@ -166,15 +181,20 @@ void PhysicsWorld::Impl::updateBounds(Body& body, bool force) {
     if (inside) {
         // Still tell the broadphase it moved: a proxy left alone for two steps migrates to
         // Bullet's tree of resting objects, and coming back allocates tree nodes.
-        if (body.desc.kind == ColliderKind::Moving)
-            detail::setProxyBounds(broadphase, body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
+        if (body.desc.kind == ColliderKind::Moving) holdProxy(body);
         return;
     }
     float margin = body.desc.kind == ColliderKind::Moving ? kMovingBoundsMargin : 0.0f;
     btVector3 grow(margin, margin, margin);
     body.fatMin = body.aabbMin - grow;
     body.fatMax = body.aabbMax + grow;
-    detail::setProxyBounds(broadphase, body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
+    body.proxyHeld =
+        detail::setProxyBounds(broadphase, body.object.getBroadphaseHandle(), body.fatMin, body.fatMax, &dispatcher);
+}
+
+void PhysicsWorld::Impl::holdProxy(Body& body) {
+    body.proxyHeld = detail::setProxyBounds(broadphase, body.object.getBroadphaseHandle(), body.fatMin, body.fatMax,
+                                            &dispatcher, body.proxyHeld);
 }
 
 void PhysicsWorld::Impl::flushDirty() {
@@ -185,8 +205,7 @@ void PhysicsWorld::Impl::flushDirty() {
                 updateBounds(body);
             else if (body.desc.kind == ColliderKind::Moving)
                 // What updateBounds does for bounds inside the fat ones, without computing them.
-                detail::setProxyBounds(broadphase, body.object.getBroadphaseHandle(), body.fatMin, body.fatMax,
-                                       &dispatcher);
+                holdProxy(body);
         }
         body.dirty = false;
         body.queued = false;
@@ -207,6 +226,7 @@ void PhysicsWorld::Impl::removeFromWorld(Body& body) {
     if (!body.inWorld) return;
     world.removeCollisionObject(&body.object);
     body.inWorld = false;
+    body.proxyHeld = false;
     body.dirty = false;  // a stale entry in dirtySlots is skipped by flushDirty
     body.queued = false;
 }

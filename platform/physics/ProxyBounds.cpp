@@ -2,17 +2,23 @@
 
 namespace sf::physics::detail {
 
-void setProxyBounds(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy, const btVector3& aabbMin,
-                    const btVector3& aabbMax, btDispatcher* dispatcher) {
+bool setProxyBounds(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy, const btVector3& aabbMin,
+                    const btVector3& aabbMax, btDispatcher* dispatcher, bool held) {
     auto* p = static_cast<btDbvtProxy*>(proxy);
-    // Bullet's own tests, from its header: in the dynamic set, the leaf met ("moving", not
-    // "teleporting") and holding the bounds (so its tree update returns at once). A NaN
-    // fails them here as there.
-    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    const btDbvtVolume& leaf = p->leaf->volume;
-    if (p->stage == btDbvtBroadphase::STAGECOUNT || !Intersect(leaf, bounds) || !leaf.Contain(bounds)) {
+    if (p->stage == btDbvtBroadphase::STAGECOUNT) {
         broadphase.setAabb(proxy, aabbMin, aabbMax, dispatcher);
-        return;
+        return false;
+    }
+    if (!held) {
+        // Bullet's own tests, from its header: in the dynamic set, the leaf met ("moving", not
+        // "teleporting") and holding the bounds (so its tree update returns at once). A NaN
+        // fails them here as there.
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        const btDbvtVolume& leaf = p->leaf->volume;
+        if (!Intersect(leaf, bounds) || !leaf.Contain(bounds)) {
+            broadphase.setAabb(proxy, aabbMin, aabbMax, dispatcher);
+            return false;
+        }
     }
     ++broadphase.m_updates_call;
     // Out of its stage's doubly linked list...
@@ -31,6 +37,7 @@ void setProxyBounds(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy, cons
     p->links[1] = to;
     if (to) to->links[0] = p;
     to = p;
+    return true;
 }
 
 }  // namespace sf::physics::detail

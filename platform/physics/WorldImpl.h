@@ -35,6 +35,13 @@ struct Body {
     bool inWorld = false;  // alive and enabled
     bool dirty = false;    // pose changed since the broadphase last saw it
     bool queued = false;   // in dirtySlots (changed, or a Moving body told again where it is)
+    // The last setProxyBounds gave the proxy fatMin / fatMax and found them held by its leaf.
+    bool proxyHeld = false;
+    // The world transform's basis was made from the rotation turnedBy, which turns
+    // centerOffset to turnedOffset (syncTransform; never for a character).
+    bool turnKnown = false;
+    Quat turnedBy{};
+    Vec3 turnedOffset{};
     bool isCharacter = false;
     CharacterState character;
 
@@ -85,6 +92,8 @@ struct PhysicsWorld::Impl {
     void markUnmoved(detail::Body& body);
     // Recomputes the tight bounds; tells the broadphase only when they leave the fat ones.
     void updateBounds(detail::Body& body, bool force = false);
+    // Gives the proxy its fat bounds again (see setProxyBounds).
+    void holdProxy(detail::Body& body);
     void flushDirty();
     void addToWorld(detail::Body& body);
     void removeFromWorld(detail::Body& body);

@@ -1,5 +1,7 @@
 #include "platform/world/Collider.h"
 
+#include <cstring>
+
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Runtime.h"
 #include "platform/world/PhysicsSystem.h"
@@ -84,6 +86,62 @@ void Collider::rememberChain() {
     return false;
 }
 
+namespace {
+template <class T>
+[[gnu::always_inline]] inline bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+[[gnu::always_inline]] inline bool ShapeCollider::fieldsAsSeen() const {
+    if (!fieldsSeen_ || isTrigger != seenTrigger_ || isStatic != seenStatic_ || !sameBits(center, seen_.center))
+        return false;
+    switch (shapeTag_) {
+        case ShapeTag::Box: return sameBits(static_cast<const BoxCollider&>(*this).size, seen_.size);
+        case ShapeTag::Sphere: return sameBits(static_cast<const SphereCollider&>(*this).radius, seen_.radius);
+        case ShapeTag::Capsule: {
+            const auto& c = static_cast<const CapsuleCollider&>(*this);
+            return sameBits(c.radius, seen_.radius) && sameBits(c.height, seen_.height) &&
+                   seen_.direction == physics::Axis(int(c.direction));
+        }
+        case ShapeTag::None: break;
+    }
+    return false;
+}
+
+void ShapeCollider::seeFields() {
+    seen_.center = center;
+    switch (shapeTag_) {
+        case ShapeTag::Box: seen_.size = static_cast<const BoxCollider&>(*this).size; break;
+        case ShapeTag::Sphere: seen_.radius = static_cast<const SphereCollider&>(*this).radius; break;
+        case ShapeTag::Capsule: {
+            const auto& c = static_cast<const CapsuleCollider&>(*this);
+            seen_.radius = c.radius;
+            seen_.height = c.height;
+            seen_.direction = physics::Axis(int(c.direction));
+            break;
+        }
+        case ShapeTag::None: break;
+    }
+    seenTrigger_ = isTrigger;
+    seenStatic_ = isStatic;
+    fieldsSeen_ = true;
+}
+
+// While the fields have the bits they had when fieldsApplied last held, it holds now: what it
+// compares them with (applied_ and the applied flags) changes only in createBody, which drops
+// the bits, and in applyFields, after which refreshFields takes them again.
+[[gnu::always_inline]] inline void ShapeCollider::syncFields(physics::PhysicsWorld& world) {
+    if (!fieldsAsSeen()) [[unlikely]]
+        refreshFields(world);
+}
+
+[[gnu::noinline]] void ShapeCollider::refreshFields(physics::PhysicsWorld& world) {
+    if (!fieldsApplied()) applyFields(world);
+    fieldsSeen_ = false;
+    if (fieldsApplied()) seeFields();
+}
+
 void Collider::syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world,
                        bool watchedHeld) {
     for (const Ref<Collider>& r : colliders) {
@@ -94,8 +152,7 @@ void Collider::syncAll(const std::vector<Ref<Collider>>& colliders, physics::Phy
             continue;
         }
         // ShapeCollider::syncPose, without its virtual calls.
-        auto* s = static_cast<ShapeCollider*>(c);
-        if (!s->fieldsApplied()) s->applyFields(world);
+        static_cast<ShapeCollider*>(c)->syncFields(world);
         c->followChain(world, watchedHeld);
     }
 }
@@ -111,6 +168,7 @@ physics::ColliderId ShapeCollider::createBody(physics::PhysicsWorld& world, std:
     d.isTrigger = isTrigger;
     d.userValue = userValue;
     applied_ = d.shape;
+    fieldsSeen_ = false;
     appliedTrigger_ = isTrigger;
     appliedStatic_ = isStatic;
     staticBody_ = isStatic;
@@ -118,7 +176,7 @@ physics::ColliderId ShapeCollider::createBody(physics::PhysicsWorld& world, std:
 }
 
 void ShapeCollider::syncPose(physics::PhysicsWorld& world) {
-    if (!fieldsApplied()) applyFields(world);
+    syncFields(world);
     followChain(world);
 }
 

@@ -85,9 +85,23 @@ private:
     bool fieldsApplied() const;
     // Gives the body the designer fields that differ from what it has.
     void applyFields(physics::PhysicsWorld& world);
+    // What the step does about the fields: nothing while they have the bits they had when
+    // last found applied (a bit compare, cheaper than the float compares of fieldsApplied,
+    // and what nearly every collider has nearly every step); otherwise fieldsApplied and
+    // applyFields as before, and the bits are taken again once the fields are applied.
+    void syncFields(physics::PhysicsWorld& world);
+    void refreshFields(physics::PhysicsWorld& world);
+    bool fieldsAsSeen() const;
+    void seeFields();
     physics::ColliderShape applied_{};
     bool appliedTrigger_ = false;
     bool appliedStatic_ = false;
+    // The designer fields when fieldsApplied last held (the shape's own in the fields its
+    // type uses); valid while fieldsSeen_.
+    physics::ColliderShape seen_{};
+    bool seenTrigger_ = false;
+    bool seenStatic_ = false;
+    bool fieldsSeen_ = false;
 };
 
 class BoxCollider : public ShapeCollider {

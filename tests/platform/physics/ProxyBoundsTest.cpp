@@ -1,6 +1,7 @@
 // setProxyBounds against Bullet's own setAabb: two broadphases given the same proxies and the
 // same bounds, one through each, must end every step in the same state (stage lists in order,
-// trees, counters, pairs), since the step's pairs and the queries' candidates come from it.
+// trees, counters, pairs), since the step's pairs and the queries' candidates come from it;
+// also when ours is told that bounds given again were held by the leaf at the last call.
 #include <gtest/gtest.h>
 
 #include <btBulletCollisionCommon.h>
@@ -78,6 +79,12 @@ TEST(ProxyBounds, EveryCaseEndsAsBulletsOwnUpdate) {
     }
     Side bullet(start), ours(start);
     std::vector<Bounds> now = start;
+    // Per proxy, the bounds ours was last given and whether it found them held: given the same
+    // again, ours is told so and skips its tests, as the world does for a body at rest.
+    std::vector<Bounds> told = start;
+    std::vector<char> held(start.size(), 0);
+    size_t heldCalls = 0;
+    auto same = [](const Bounds& a, const Bounds& b) { return a.min == b.min && a.max == b.max; };
     const float nan = std::nanf("");
     size_t mostPairs = 0;
     for (int step = 0; step < 40; ++step) {
@@ -105,7 +112,10 @@ TEST(ProxyBounds, EveryCaseEndsAsBulletsOwnUpdate) {
                     if (i == 3 && step == 12) {  // NaN bounds fail every test
                         Bounds bad{btVector3(nan, 0, 0), b.max};
                         bullet.broadphase.setAabb(bullet.proxies[i], bad.min, bad.max, &bullet.dispatcher);
-                        detail::setProxyBounds(ours.broadphase, ours.proxies[i], bad.min, bad.max, &ours.dispatcher);
+                        held[i] = detail::setProxyBounds(ours.broadphase, ours.proxies[i], bad.min, bad.max,
+                                                         &ours.dispatcher);
+                        told[i] = bad;
+                        EXPECT_FALSE(held[i]);
                     }
                     continue;
                 case 6:
@@ -113,7 +123,10 @@ TEST(ProxyBounds, EveryCaseEndsAsBulletsOwnUpdate) {
                     break;
             }
             bullet.broadphase.setAabb(bullet.proxies[i], b.min, b.max, &bullet.dispatcher);
-            detail::setProxyBounds(ours.broadphase, ours.proxies[i], b.min, b.max, &ours.dispatcher);
+            const bool again = held[i] && same(told[i], b);
+            heldCalls += again;
+            held[i] = detail::setProxyBounds(ours.broadphase, ours.proxies[i], b.min, b.max, &ours.dispatcher, again);
+            told[i] = b;
         }
         bullet.broadphase.calculateOverlappingPairs(&bullet.dispatcher);
         ours.broadphase.calculateOverlappingPairs(&ours.dispatcher);
@@ -124,6 +137,7 @@ TEST(ProxyBounds, EveryCaseEndsAsBulletsOwnUpdate) {
     // The run went through every path: proxies at rest, pairs made and dropped.
     EXPECT_FALSE(bullet.stage(btDbvtBroadphase::STAGECOUNT).empty());
     EXPECT_GT(mostPairs, 0u);
+    EXPECT_GT(heldCalls, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
@@ -114,6 +115,53 @@ TEST_F(QueryFixture, RaycastReportsFirstHitAndSkipsTriggersUnlessAsked) {
     hit = world.raycast({-5, 0, 0}, {1, 0, 0}, 100, skipFirst);
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->userValue, 2u);
+}
+
+// A body keeps the basis of a rotation it was given and its turned shape offset while it moves
+// without turning; a new shape or scale (a new offset) or a turn must not keep the old ones.
+TEST(QueryPoses, ABodyMovedWithoutTurningStillHasItsShapeWhereItsPoseSays) {
+    PhysicsWorld world;
+    ColliderDesc d;
+    d.shape = ColliderShape::box({1, 1, 1}, {2, 0, 0});
+    d.kind = ColliderKind::Moving;
+    d.pose.rotation = Quat::euler({0, 90, 0});
+    ColliderId id = world.create(d);
+    struct Step {
+        const char* what;
+        Vec3 position;
+        Vec3 euler;
+        Vec3 scale;
+        std::optional<ColliderShape> shape;
+    };
+    const Step steps[] = {
+        {"moved", {1, 0, 0}, {0, 90, 0}, {1, 1, 1}, std::nullopt},
+        {"moved again", {1, 0, 3}, {0, 90, 0}, {1, 1, 1}, std::nullopt},
+        {"new offset, then moved", {-2, 0, 3}, {0, 90, 0}, {1, 1, 1}, ColliderShape::box({1, 1, 1}, {0, 0, 3})},
+        {"scaled", {-2, 1, 3}, {0, 90, 0}, {2, 2, 2}, std::nullopt},
+        {"moved at the new scale", {-3, 1, 3}, {0, 90, 0}, {2, 2, 2}, std::nullopt},
+        {"turned", {-3, 1, 3}, {0, 180, 0}, {2, 2, 2}, std::nullopt},
+        {"moved after turning", {0, 1, 0}, {0, 180, 0}, {2, 2, 2}, std::nullopt},
+    };
+    Vec3 was = d.pose.position + d.pose.rotation * d.shape.center;
+    std::vector<OverlapHit> hits;
+    for (const Step& k : steps) {
+        if (k.shape) {
+            ASSERT_TRUE(world.setShape(id, *k.shape)) << k.what;
+        }
+        Pose pose{k.position, Quat::euler(k.euler), k.scale};
+        ASSERT_TRUE(world.setPose(id, pose)) << k.what;
+        world.step();
+        std::optional<ColliderDesc> now = world.describe(id);
+        ASSERT_TRUE(now) << k.what;
+        const Vec3 centre = pose.position + pose.rotation * scale(now->shape.center, k.scale);
+        world.overlapSphere(centre, 0.1f, QueryFilter{}, hits);
+        EXPECT_EQ(hits.size(), 1u) << k.what << ": not at its centre";
+        if ((centre - was).length() > 2.5f) {
+            world.overlapSphere(was, 0.1f, QueryFilter{}, hits);
+            EXPECT_TRUE(hits.empty()) << k.what << ": still where it was";
+        }
+        was = centre;
+    }
 }
 
 }  // namespace
