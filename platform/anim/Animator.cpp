@@ -59,6 +59,7 @@ bool drawnOnlyTarget(const SceneObject& target) {
 Animator::Animator() = default;
 
 Animator::~Animator() {
+    ++stops_;
     behaviours_.clear();
     detail::SpareVectors<detail::AnimParamValue>::give(params_);
     detail::SpareVectors<std::unique_ptr<StateBehaviour>>::give(behaviours_);
@@ -89,6 +90,7 @@ void Animator::onDeactivated() {
     // A stopped animator's targets keep the pose of its last step.
     if (posesBehind_ && bound_) catchUp(*bound_);
     running_ = false;
+    ++stops_;
     startPending_ = false;
     pending_ = -1;
 }
@@ -103,6 +105,7 @@ void Animator::onDeactivated() {
     if (posesBehind_ && bound_) const_cast<Animator*>(this)->catchUp(*bound_);
     // A new graph: its own parameters at their defaults, started afresh at the next step.
     bound_ = c;
+    ++rebinds_;
     params_.clear();
     detail::SpareVectors<detail::AnimParamValue>::reserve(params_, c->params.size());
     for (const auto& p : c->params) params_.push_back(p.initial);
@@ -232,10 +235,10 @@ bool Animator::play(std::string_view stateName) {
 
 // --- stepping --------------------------------------------------------------------------------
 
-bool Animator::alive(const Ref<Animator>& self, const Compiled* g) const {
+[[gnu::always_inline]] inline bool Animator::alive(const Ref<Animator>& self) const {
     // A callback may have destroyed this animator, disabled it or swapped its graph; the
     // step ends there (a swapped graph restarts at the next step).
-    return self.get() != nullptr && running_ && bound_.get() == g;
+    return self.get() != nullptr && running_ && rebinds_ == stepRebinds_;
 }
 
 void Animator::start(const Compiled& g) {
@@ -268,7 +271,7 @@ void Animator::start(const Compiled& g) {
     prev_ = -1;
 }
 
-bool Animator::callBehaviours(const Compiled& g, int state, int phase, const Ref<Animator>& self) {
+bool Animator::callBehaviours(int state, int phase, const Ref<Animator>& self) {
     // Indices, not iterators: behaviours_ only changes at start, never inside a step.
     for (uint32_t i = behaviourStart_[size_t(state)], e = behaviourStart_[size_t(state) + 1]; i < e; ++i) {
         StateBehaviour& b = *behaviours_[i];
@@ -277,7 +280,17 @@ bool Animator::callBehaviours(const Compiled& g, int state, int phase, const Ref
             case kUpdate: b.onStateUpdate(*this); break;
             default: b.onStateExit(*this); break;
         }
-        if (!alive(self, &g)) return false;
+        if (!alive(self)) return false;
+    }
+    return true;
+}
+
+// callBehaviours for the update of the current state, which every step makes.
+[[gnu::always_inline]] inline bool Animator::updateBehaviours(const Ref<Animator>& self) {
+    const uint32_t* range = behaviourStart_.data() + current_;
+    for (uint32_t i = range[0], e = range[1]; i < e; ++i) {
+        behaviours_[i]->onStateUpdate(*this);
+        if (!alive(self)) return false;
     }
     return true;
 }
@@ -292,6 +305,7 @@ void Animator::resolveBindings(const Compiled& g, int state) {
         if (posesBehind_) catchUp(g);
         b = Ref<SceneObject>(o);
         setDrawnOnly(size_t(t.binding), drawnOnlyTarget(*o));
+        targetsBelow_ = targetsBelow_ && isBelow(*o);
     }
 }
 
@@ -309,11 +323,11 @@ bool Animator::enter(const Compiled& g, int state, const Ref<Animator>& self) {
     time_ = 0;
     stepFrom_ = 0;
     resolveBindings(g, state);
-    if (!callBehaviours(g, state, kEnter, self)) return false;
+    if (!callBehaviours(state, kEnter, self)) return false;
     // Events at the very start of the clip belong to the entry.
     for (const CompiledEvent& e : g.states[size_t(state)].events) {
         if (e.time > kAnimTimeEpsilon) break;
-        if (!fireEvent(e, self) || !alive(self, &g)) return false;
+        if (!fireEvent(e, self) || !alive(self)) return false;
     }
     return true;
 }
@@ -321,7 +335,7 @@ bool Animator::enter(const Compiled& g, int state, const Ref<Animator>& self) {
 bool Animator::exit(const Compiled& g, const Ref<Animator>& self) {
     if (current_ < 0) return true;
     traceState(g, current_, "exit");
-    return callBehaviours(g, current_, kExit, self);
+    return callBehaviours(current_, kExit, self);
 }
 
 double Animator::rateOf(const CompiledState& s) const {
@@ -330,18 +344,24 @@ double Animator::rateOf(const CompiledState& s) const {
     return rate;
 }
 
-bool Animator::advanceTime(const Compiled& g, float dt, const Ref<Animator>& self) {
+[[gnu::always_inline]] inline bool Animator::advanceTime(const Compiled& g, float dt, const Ref<Animator>& self) {
     const CompiledState& s = g.states[size_t(current_)];
     double from = time_;
     double to = from + double(dt) * rateOf(s);
     time_ = to;
     stepFrom_ = from;
-    if (prev_ >= 0) {
+    if (prev_ >= 0) [[unlikely]] {
         prevTime_ += double(dt) * rateOf(g.states[size_t(prev_)]);
         blendElapsed_ += dt;
         if (blendElapsed_ + 1e-6f >= blendDuration_) prev_ = -1;  // rounding of summed frame times
     }
     if (s.events.empty() || s.zeroLength || to <= from) return true;
+    return firePassedEvents(s, from, to, self);
+}
+
+// Out of line: most states have no events, and the step's own work stays small without them.
+[[gnu::noinline]] bool Animator::firePassedEvents(const CompiledState& s, double from, double to,
+                                                   const Ref<Animator>& self) {
     // Events fire when their time lies in (from, to], both ends moved by the epsilon, so that
     // successive steps cover the time line exactly once.
     double lo = from + kAnimTimeEpsilon;
@@ -350,7 +370,7 @@ bool Animator::advanceTime(const Compiled& g, float dt, const Ref<Animator>& sel
         hi = std::min(hi, s.length + kAnimTimeEpsilon);
         for (const CompiledEvent& e : s.events) {
             if (e.time > hi) break;
-            if (e.time > lo && (!fireEvent(e, self) || !alive(self, &g))) return false;
+            if (e.time > lo && (!fireEvent(e, self) || !alive(self))) return false;
         }
         return true;
     }
@@ -362,13 +382,15 @@ bool Animator::advanceTime(const Compiled& g, float dt, const Ref<Animator>& sel
         for (const CompiledEvent& e : s.events) {
             double t = base + e.time;
             if (t > hi) break;
-            if (t > lo && (!fireEvent(e, self) || !alive(self, &g))) return false;
+            if (t > lo && (!fireEvent(e, self) || !alive(self))) return false;
         }
     }
     return true;
 }
 
 bool Animator::fireEvent(const CompiledEvent& e, const Ref<Animator>& self) {
+    // The event lives in the graph: held while its receivers run, whatever they rebind.
+    std::shared_ptr<const Compiled> hold = bound_;
     Runtime& rt = runtime();
     if (rt.trace().enabled())
         rt.trace().record("anim_event", {{"object", object().path()}, {"event", e.operation}});
@@ -482,6 +504,10 @@ void write(SceneObject& o, AnimTrackProperty p, Vec3 v) {
 
 }  // namespace
 
+bool Animator::isBelow(const SceneObject& target) const {
+    return &target == &object() || target.isChildOf(&object());
+}
+
 void Animator::setDrawnOnly(size_t binding, bool drawnOnly) {
     if (bool(drawnOnly_[binding]) == drawnOnly) return;
     drawnOnly_[binding] = drawnOnly;
@@ -491,6 +517,11 @@ void Animator::setDrawnOnly(size_t binding, bool drawnOnly) {
 
 void Animator::refreshDrawnOnly(const Compiled& g, uint64_t hierarchy) {
     seenHierarchy_ = hierarchy;
+    seenSubtree_ = object().subtreeVersion();
+    subtreeSeen_ = true;
+    targetsBelow_ = true;
+    for (const Ref<SceneObject>& b : bindings_)
+        if (const SceneObject* o = b.get()) targetsBelow_ = targetsBelow_ && isBelow(*o);
     // A target that has to follow again gets the pose it missed before anything else moves.
     if (posesBehind_) {
         for (size_t b = 0; b < bindings_.size(); ++b) {
@@ -627,10 +658,10 @@ void Animator::writeBlend(const Compiled& g, const Pose& p, Targets which) {
 void Animator::advance(float dt, bool drawing, uint64_t hierarchy) {
     if (!running_) return;
     if (!sync() || bound_->states.empty()) return;
-    // Held locally: a callback that rebuilds or swaps the graph must not free what this step
-    // is reading.
-    std::shared_ptr<const Compiled> hold = bound_;
-    const Compiled* g = hold.get();
+    // Not held: a callback that rebuilds or swaps the graph may free it, and ends the step
+    // (alive) before anything reads it again.
+    const Compiled* g = bound_.get();
+    stepRebinds_ = rebinds_;
     Ref<Animator> self(this);
     bool entered = false;
     if (startPending_) {
@@ -672,8 +703,13 @@ void Animator::advance(float dt, bool drawing, uint64_t hierarchy) {
         int to = t->to;
         if (!exit(*g, self) || !enter(*g, to, self)) return;
     }
-    if (!callBehaviours(*g, current_, kUpdate, self)) return;
-    if (!drawing && hierarchy != seenHierarchy_) refreshDrawnOnly(*g, hierarchy);
+    if (!updateBehaviours(self)) return;
+    if (!drawing && hierarchy != seenHierarchy_) {
+        if (subtreeSeen_ && targetsBelow_ && object().subtreeVersion() == seenSubtree_)
+            seenHierarchy_ = hierarchy;  // the change was elsewhere
+        else
+            refreshDrawnOnly(*g, hierarchy);
+    }
     applyTracks(*g, drawing);
 }
 

@@ -89,6 +89,8 @@ public:
     bool play(std::string_view stateName);
     // Enabled, active and playing a graph.
     bool running() const { return running_; }
+    // Counts, in the whole process, the animators that stopped running or were destroyed.
+    static uint64_t stops() { return stops_; }
 
     // The current state, its normalised time and every parameter, for the state dump.
     std::string dumpState() const override;
@@ -113,12 +115,14 @@ private:
     void rebind(const std::shared_ptr<const Compiled>& c) const;
     detail::AnimParamValue* param(std::string_view name, AnimParamKind kind);
     const detail::AnimParamValue* param(std::string_view name, AnimParamKind kind) const;
-    bool alive(const Ref<Animator>& self, const Compiled* g) const;
+    bool alive(const Ref<Animator>& self) const;
     void start(const Compiled& g);
     bool enter(const Compiled& g, int state, const Ref<Animator>& self);
     bool exit(const Compiled& g, const Ref<Animator>& self);
-    bool callBehaviours(const Compiled& g, int state, int phase, const Ref<Animator>& self);
+    bool callBehaviours(int state, int phase, const Ref<Animator>& self);
+    bool updateBehaviours(const Ref<Animator>& self);
     bool advanceTime(const Compiled& g, float dt, const Ref<Animator>& self);
+    bool firePassedEvents(const detail::CompiledState& s, double from, double to, const Ref<Animator>& self);
     bool fireEvent(const detail::CompiledEvent& e, const Ref<Animator>& self);
     const detail::CompiledTransition* pickTransition(const Compiled& g, bool entered) const;
     bool transitionHolds(const Compiled& g, const detail::CompiledTransition& t, bool entered) const;
@@ -143,6 +147,7 @@ private:
     void writeBlend(const Compiled& g, const Pose& p, Targets which);
     void resolveBindings(const Compiled& g, int state);
     void setDrawnOnly(size_t binding, bool drawnOnly);
+    bool isBelow(const SceneObject& target) const;
     void refreshDrawnOnly(const Compiled& g, uint64_t hierarchy);
     // Writes the last pose applied to the targets that only show.
     void catchUp(const Compiled& g);
@@ -150,6 +155,11 @@ private:
 
     // The playing form of `graph`, held so that it outlives any change of the link.
     mutable std::shared_ptr<const Compiled> bound_;
+    // Counts the bindings to a graph (rebind), and the count when the running step began: a
+    // callback that rebinds ends the step (alive), so a step never reads a graph it no longer
+    // holds, without holding it itself.
+    mutable uint32_t rebinds_ = 0;
+    uint32_t stepRebinds_ = 0;
     mutable std::vector<detail::AnimParamValue> params_;
     mutable bool startPending_ = false;
     mutable int pending_ = -1;  // play() target
@@ -160,6 +170,7 @@ private:
     mutable bool transitionsSettled_ = false;
     bool running_ = false;
     bool listed_ = false;       // in AnimatorSystem's list
+    static inline uint64_t stops_ = 0;
     double time_ = 0;           // clip seconds since the current state was entered
     double stepFrom_ = 0;       // time_ before this step's advance
     double prevTime_ = 0;
@@ -182,6 +193,12 @@ private:
     Pose shown_;                           // the last pose applied
     bool posesBehind_ = false;             // shown_ has not been written to the targets that only show
     uint64_t seenHierarchy_ = ~uint64_t(0);  // the hierarchyVersion drawnOnly_ was found at
+    // The object's subtreeVersion when drawnOnly_ was last found, and whether every target
+    // bound since lies at or below the object: then while the version holds, no target's
+    // subtree has changed, and finding drawnOnly_ again would give what it has.
+    uint32_t seenSubtree_ = 0;
+    bool subtreeSeen_ = false;
+    bool targetsBelow_ = true;
     std::vector<uint32_t> keyHints_;       // per track of the current state: where its keys were last found
     std::vector<Ref<Component>> receivers_;  // reused by fireEvent
 };

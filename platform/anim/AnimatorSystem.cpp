@@ -30,6 +30,8 @@ void AnimatorSystem::animation(float dt) {
         if (Animator* a = animators_[i].get(); a && a->running_) a->advance(dt, drawing, rt_.hierarchyVersion());
     // Drop the stopped and the destroyed, keeping the order (it decides whose events fire
     // first within a frame).
+    if (Animator::stops() == sweptAt_) return;
+    sweptAt_ = Animator::stops();
     size_t w = 0;
     for (size_t i = 0; i < animators_.size(); ++i) {
         Animator* a = animators_[i].get();

@@ -36,6 +36,9 @@ public:
 private:
     Runtime& rt_;
     std::vector<Ref<Animator>> animators_;
+    // Animator::stops() when the list was last swept of the stopped and the destroyed: while
+    // it holds, none of those listed since has stopped or gone, and the sweep is skipped.
+    uint64_t sweptAt_ = ~uint64_t(0);
 };
 
 // For registerSystemFactory.

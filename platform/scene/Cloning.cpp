@@ -145,6 +145,7 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
         if (parent) {
             root->parent_ = parent;
             parent->children_.push_back(root);
+            parent->subtreeChanged();
             ++hierarchyVersion_;
             root->refreshActive(parent->activeInHierarchy_);
         } else {
@@ -155,6 +156,7 @@ SceneObject* Runtime::cloneTree(const SceneObject& source, SceneObject* parent, 
         // Not activated by the clone, but under a parent its effective flag follows that parent.
         root->parent_ = parent;
         parent->children_.push_back(root);
+        parent->subtreeChanged();
         ++hierarchyVersion_;
         if (!asTemplate) root->refreshActive(parent->activeInHierarchy_);
     }
@@ -173,6 +175,7 @@ SceneObject* Runtime::instantiate(const Template& t, Vec3 position, Quat rotatio
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
+        parent->subtreeChanged();
         ++hierarchyVersion_;
     }
     o->setPosition(position);

@@ -83,6 +83,7 @@ SceneObject* Runtime::newObject(std::string name, SceneObject* parent, bool temp
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
+        parent->subtreeChanged();
         ++hierarchyVersion_;
     }
     return o;
@@ -395,6 +396,7 @@ void Runtime::freeObject(SceneObject* o) {
     }
     if (trace_.enabled() && !o->isTemplate_) trace_.record("destroy", {{"object", o->path()}});
     if (o->parent_) {
+        o->parent_->subtreeChanged();
         o->parent_->children_.erase(o);
         o->parent_ = nullptr;
     } else if (o->inScene_) {
@@ -435,6 +437,7 @@ void Runtime::flushDestroyed() {
                 }
                 auto& list = c->object_->components_;
                 list.erase(std::find(list.begin(), list.end(), c));
+                c->object_->subtreeChanged();
                 unlistActive(*c);
                 delete c;
             }

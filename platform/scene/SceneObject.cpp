@@ -102,6 +102,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     Quat wr = rotation();
     Vec3 ws = lossyScale();
     if (parent_) {
+        parent_->subtreeChanged();
         parent_->children_.erase(this);
     } else if (inScene_) {
         runtime_->detachRoot(this);
@@ -110,6 +111,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     posed();
     if (parent_) {
         parent_->children_.push_back(this);
+        parent_->subtreeChanged();
         ++runtime_->hierarchyVersion_;
         inScene_ = false;
     } else if (!isTemplate_) {
@@ -231,6 +233,7 @@ Component* SceneObject::addComponent(const TypeInfo& type) {
     c->object_ = this;
     c->type_ = &type;
     components_.push_back(c);
+    subtreeChanged();
     ++runtime_->hierarchyVersion_;
     if (activeInHierarchy_) runtime_->componentBecameActive(*c);
     return c;

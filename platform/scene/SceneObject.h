@@ -113,6 +113,11 @@ public:
     std::string path() const;
     // This object's own part of its path: "Name" or "Name[k]".
     std::string segment() const;
+    // Counts the changes to the set of objects and components at and below this object: a
+    // child put under it or one below (created, cloned or moved there), one taken away
+    // (destroyed or moved elsewhere), and a component added or removed there. While it holds,
+    // the subtree has the same objects with the same components as before.
+    uint32_t subtreeVersion() const { return subtreeVersion_; }
 
     // --- components ------------------------------------------------------------------------
     template <class T> T* addComponent();
@@ -144,6 +149,10 @@ private:
         if (watched_) ++watchedPoseChanges_;
     }
     void refreshActive(bool parentActive);
+    // Counts a change of the subtree of this object, so of every ancestor's too.
+    void subtreeChanged() {
+        for (SceneObject* o = this; o; o = o->parent_) ++o->subtreeVersion_;
+    }
     Vec3 positionUnderParent() const;
     Quat rotationUnderParent() const;
     void setPositionUnderParent(Vec3 world);
@@ -175,6 +184,7 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
     uint32_t poseVersion_ = 0;
+    uint32_t subtreeVersion_ = 0;
     mutable bool watched_ = false;
     static inline uint64_t watchedPoseChanges_ = 0;
     SceneObject* parent_ = nullptr;

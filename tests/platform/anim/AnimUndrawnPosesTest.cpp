@@ -220,5 +220,59 @@ TEST_F(AnimUndrawn, OnlyTargetsWhoseWholeSubtreeOnlyShowsAreLeftAlone) {
     }
 }
 
+// A limb that follows because of a marker or a component that is not drawn is left alone once
+// that goes, from the next hierarchy change on, wherever that change is made; a change
+// elsewhere alone leaves it following.
+TEST_F(AnimUndrawn, ALimbLeftOnlyShowingIsLeftAloneFromTheNextHierarchyChange) {
+    struct Case {
+        const char* what;
+        std::function<void(Runtime&, SceneObject& limb, SceneObject& elsewhere)> takeAway;
+        bool leftAlone;
+    };
+    auto marker = [](SceneObject& limb) { return limb.find("Spot"); };
+    const Case cases[] = {
+        {"nothing taken away", [](Runtime&, SceneObject&, SceneObject&) {}, false},
+        {"its marker destroyed at once", [&](Runtime& r, SceneObject& l, SceneObject&) { r.destroyImmediate(marker(l)); },
+         true},
+        {"its marker destroyed at the frame's end", [&](Runtime& r, SceneObject& l, SceneObject&) { r.destroy(marker(l)); },
+         true},
+        {"its marker moved to the top", [&](Runtime&, SceneObject& l, SceneObject&) { marker(l)->setParent(nullptr); },
+         true},
+        {"its marker moved elsewhere", [&](Runtime&, SceneObject& l, SceneObject& e) { marker(l)->setParent(&e); }, true},
+        {"its log destroyed", [](Runtime& r, SceneObject& l, SceneObject&) { r.destroy(l.getComponent<EventLog>()); },
+         true},
+    };
+    AnimationClip& c = clip(1.0f, false);
+    c.tracks = {track("Limb", AnimTrackProperty::LocalPosition, {{0, {0, 1, 0}}})};
+    AnimatorGraph& g = graph();
+    addState(g, "Hold", &c);
+    const Vec3 moved{5, 5, 5};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Runtime own;
+        AnimatorSystem animators{own};
+        Runtime::Scope scope(own);
+        own.addSystem(&animators);
+        own.setDrawing(false);
+        SceneObject* elsewhere = own.createObject("Shelf");
+        SceneObject* rig = own.createObject("Rig");
+        rig->addComponent<Animator>()->graph = &g;
+        SceneObject* limb = own.createObject("Limb", rig);
+        limb->addComponent<Look>();
+        std::string what = k.what;
+        if (what.find("log") != std::string::npos) limb->addComponent<EventLog>();
+        else own.createObject("Spot", limb);
+        own.frame(0.1f);
+        ASSERT_EQ(limb->localPosition(), Vec3(0, 1, 0));  // it follows
+        k.takeAway(own, *limb, *elsewhere);
+        own.frame(0.1f);
+        own.createObject("Box", elsewhere);  // a change far from the rig
+        limb->setLocalPosition(moved);
+        own.frame(0.1f);
+        EXPECT_EQ(limb->localPosition() == moved, k.leftAlone);
+        own.removeSystem(&animators);
+    }
+}
+
 }  // namespace
 }  // namespace sf::animtest
