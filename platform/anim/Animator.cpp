@@ -549,18 +549,19 @@ void Animator::refreshDrawnPoses() {
     if (posesBehind_ && bound_) catchUp(*bound_);
 }
 
-void Animator::applyTracks(const Compiled& g, bool drawing) {
-    const Pose p{current_, prev_, time_, prevTime_, blendElapsed_, blendDuration_};
+[[gnu::always_inline]] inline void Animator::applyTracks(const Compiled& g, bool drawing) {
     // A target that this pose no longer moves holds the last pose that did: the targets left
     // behind take that pose before it changes.
-    if (posesBehind_ && (p.state != shown_.state || p.prev != shown_.prev)) catchUp(g);
-    shown_ = p;
+    if (posesBehind_ && (current_ != shown_.state || prev_ != shown_.prev)) [[unlikely]]
+        catchUp(g);
+    // Written in place: nothing below changes it (catchUp has been made).
+    shown_ = Pose{current_, prev_, time_, prevTime_, blendElapsed_, blendDuration_};
     if (drawing) {
-        writePose(g, p, Targets::All);
+        writePose(g, shown_, Targets::All);
         return;
     }
     if (drawnOnlyCount_ > 0) posesBehind_ = true;
-    if (drawnOnlyCount_ < bindings_.size()) writePose(g, p, Targets::Live);
+    if (drawnOnlyCount_ < bindings_.size()) writePose(g, shown_, Targets::Live);
 }
 
 void Animator::writePose(const Compiled& g, const Pose& p, Targets which) {
