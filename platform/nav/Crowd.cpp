@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/nav/CrowdAvoidance.h"
+#include "platform/nav/CrowdCorners.h"
 #include "platform/nav/CrowdSurface.h"
 #include "platform/nav/CrowdWalls.h"
 #include "platform/nav/NavMeshImpl.h"
@@ -165,6 +166,7 @@ struct Crowd::Impl {
         // corridor is as it was then.
         bool cornersStale = true;
         float cornersAt[3] = {};
+        CornerEnd cornerEnd;  // the path's end on its last polygon, as last found
 
         // Avoidance samples every other step; in between the agent keeps the turn it took.
         bool avoidHeld = false;
@@ -359,6 +361,7 @@ struct Crowd::Impl {
         dtVcopy(a.placed, at);
         a.corridorBehind = false;
         a.first.ref = 0;  // a rebuilt mesh may use the same references for other polygons
+        a.cornerEnd.ref = 0;
         dtVset(a.vel, 0, 0, 0);
         dtVset(a.dvel, 0, 0, 0);
         dtVset(a.nvel, 0, 0, 0);
@@ -636,8 +639,11 @@ struct Crowd::Impl {
             if (a.cornersStale || dtVdist2DSqr(a.pos, a.cornersAt) > kCornerRefresh * kCornerRefresh ||
                 (turnNear && !dtVequal(a.pos, a.cornersAt))) {
                 catchUp(a);
-                a.ncorners =
-                    a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, kMaxCorners, query.get(), &filter);
+                if (!cornersAlong(wallMap, a.corridor.getPos(), a.corridor.getTarget(), a.corridor.getPath(),
+                                  a.corridor.getPathCount(), a.corners, a.cornerFlags, a.cornerPolys, kMaxCorners,
+                                  a.ncorners, a.cornerEnd))
+                    a.ncorners = a.corridor.findCorners(a.corners, a.cornerFlags, a.cornerPolys, kMaxCorners,
+                                                        query.get(), &filter);
                 dtVcopy(a.cornersAt, a.pos);
                 a.cornersStale = false;
             }

@@ -113,6 +113,45 @@ bool WallMap::overlap(int a, int b) const {
     return result;
 }
 
+int WallMap::indexOf(dtPolyRef ref) const {
+    if (!ready_) return -1;
+    const unsigned ip = mesh_->decodePolyIdPoly(ref);
+    return (base_ | ip) == ref && ip < polys_.size() ? static_cast<int>(ip) : -1;
+}
+
+const float* WallMap::portal(dtPolyRef from, dtPolyRef to) const {
+    const int i = indexOf(from);
+    if (i < 0 || to == 0) return nullptr;
+    const Poly& p = polys_[static_cast<size_t>(i)];
+    for (int k = 0; k < p.linkCount; ++k) {
+        const Link& l = links_[static_cast<size_t>(p.firstLink + k)];
+        if (l.ref == to) return l.portal;
+    }
+    return nullptr;
+}
+
+bool WallMap::closestOnBoundary(dtPolyRef ref, const float* pos, float* closest) const {
+    const int i = indexOf(ref);
+    if (i < 0 || !dtVisfinite(pos)) return false;
+    const dtPoly& poly = tile_->polys[i];
+    const int nv = poly.vertCount;
+    float verts[DT_VERTS_PER_POLYGON * 3], edged[DT_VERTS_PER_POLYGON], edget[DT_VERTS_PER_POLYGON];
+    for (int k = 0; k < nv; ++k) dtVcopy(&verts[k * 3], &tile_->verts[poly.verts[k] * 3]);
+    if (dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget)) {
+        dtVcopy(closest, pos);
+        return true;
+    }
+    float dmin = edged[0];
+    int imin = 0;
+    for (int k = 1; k < nv; ++k)
+        if (edged[k] < dmin) {
+            dmin = edged[k];
+            imin = k;
+        }
+    dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
+    return true;
+}
+
 void LocalWalls::reset() {
     dtVset(center_, FLT_MAX, FLT_MAX, FLT_MAX);
     nsegs_ = 0;
@@ -201,10 +240,9 @@ void LocalWalls::update(const WallMap& map, dtPolyRef ref, const float* pos, flo
     nsegs_ = 0;
     if (!map.query_) return;
     const float rangeSq = dtSqr(range);
-    const unsigned ip = map.ready_ ? map.mesh_->decodePolyIdPoly(ref) : 0;
-    if (map.ready_ && (map.base_ | ip) == ref && ip < map.polys_.size()) {
+    if (const int ip = map.indexOf(ref); ip >= 0) {
         int polys[WallMap::kMaxLocalPolys];
-        const int npolys = neighbourhood(map, static_cast<int>(ip), pos, range, polys);
+        const int npolys = neighbourhood(map, ip, pos, range, polys);
         for (int j = 0; j < npolys; ++j) {
             const WallMap::Poly& p = map.polys_[static_cast<size_t>(polys[j])];
             const float* s = map.walls_.data() + static_cast<size_t>(p.firstWall) * 6;

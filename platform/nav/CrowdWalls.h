@@ -25,6 +25,13 @@ public:
     void clear();
     bool ready() const { return ready_; }
 
+    // The portal Detour gives from polygon `from` into its neighbour `to` (left end, then
+    // right), or nullptr if they are not linked or the map is not ready.
+    const float* portal(dtPolyRef from, dtPolyRef to) const;
+    // The point of polygon ref nearest to pos, as dtNavMeshQuery::closestPointOnPolyBoundary
+    // gives it (pos itself inside the polygon); false if the map cannot tell.
+    bool closestOnBoundary(dtPolyRef ref, const float* pos, float* closest) const;
+
 private:
     friend class LocalWalls;
     static constexpr int kMaxLocalPolys = 16;  // Detour's dtLocalBoundary
@@ -45,6 +52,8 @@ private:
 
     // Whether polygons a and b overlap seen from above (Detour's test), worked out once.
     bool overlap(int a, int b) const;
+    // The index of polygon ref in the tile, or -1.
+    int indexOf(dtPolyRef ref) const;
 
     const dtNavMesh* mesh_ = nullptr;
     const dtNavMeshQuery* query_ = nullptr;

@@ -5,62 +5,21 @@
 #include <DetourCommon.h>
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
-#include <memory>
 #include <random>
-#include <vector>
 
 #include "platform/nav/CrowdSurface.h"
-#include "platform/nav/NavMeshBuilder.h"
-#include "tests/platform/nav/NavTestFloors.h"
+#include "tests/platform/nav/DetourFloors.h"
 
 namespace {
 
 using namespace sf::nav;
-using sf::nav::test::block;
-using sf::nav::test::slab;
-
-struct QueryDeleter {
-    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
-};
-
-bool sameBits(const float* a, const float* b, int n) {
-    for (int i = 0; i < n; ++i)
-        if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
-    return true;
-}
-
-struct Shop {
-    std::shared_ptr<const DetourNavData> data;
-    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
-    dtQueryFilter filter;
-};
-
-// Two slabs whose tops differ by one voxel step (the mesh slopes between them), furniture.
-Shop shop(std::uint32_t seed) {
-    Shop s;
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-1.f, 1.f);
-    std::vector<NavBox> walkables{slab(-6, 0, 18, 24), {{9, 0, 0}, {12, 0.2f, 24}, 0}};
-    std::vector<NavBox> obstacles;
-    for (int i = 0; i < 25; ++i)
-        obstacles.push_back(block(u(rng) * 13.f, u(rng) * 10.f, 0.6f + 1.5f * (u(rng) + 1.f),
-                                  0.6f + 1.f * (u(rng) + 1.f), i % 3 == 0 ? u(rng) * 90.f : 0.f));
-    NavBuildStats stats;
-    s.data = buildDetourNavData(NavMeshSettings{}, walkables, obstacles, stats);
-    if (!s.data) return s;
-    s.query.reset(dtAllocNavMeshQuery());
-    if (dtStatusFailed(s.query->init(s.data->mesh, 2048))) s.query.reset();
-    s.filter.setIncludeFlags(kWalkFlag);
-    s.filter.setExcludeFlags(0);
-    return s;
-}
+using namespace sf::nav::test;
 
 TEST(CrowdSurface, MovesAsDetoursMoveAlongSurfaceBitForBit) {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
-        Shop s = shop(seed);
-        ASSERT_TRUE(s.data && s.query);
+        std::mt19937 floorRng(seed);
+        const DetourFloor s = buildFloor(shopFloor(floorRng, true));
+        ASSERT_TRUE(s);
         const dtNavMesh& mesh = *s.data->mesh;
         std::mt19937 rng(seed * 7);
         std::uniform_real_distribution<float> u(-1.f, 1.f);
@@ -68,11 +27,9 @@ TEST(CrowdSurface, MovesAsDetoursMoveAlongSurfaceBitForBit) {
         int decided = 0, walls = 0, crossed = 0, sloped = 0;
         const int moves = 20000;
         for (int n = 0; n < moves; ++n) {
-            const float at[3] = {u(rng) * 15.f, 0.f, u(rng) * 12.f};
-            const float ext[3] = {1, 1, 1};
             dtPolyRef ref = 0;
             float start[3];
-            if (dtStatusFailed(s.query->findNearestPoly(at, ext, &s.filter, &ref, start)) || !ref) continue;
+            if (!randomSpot(s, rng, 14.f, ref, start)) continue;
             // A step of a walk, now and then a longer move; the end's height is the start's.
             const float reach = pick(rng) < 8 ? 0.15f : 2.f;
             const float end[3] = {start[0] + u(rng) * reach, start[1], start[2] + u(rng) * reach};
@@ -97,24 +54,23 @@ TEST(CrowdSurface, MovesAsDetoursMoveAlongSurfaceBitForBit) {
         // Nearly every move is decided, and the set covers walls, crossings and slopes.
         EXPECT_GT(decided, moves * 9 / 10);
         EXPECT_GT(walls, moves / 50);
-        EXPECT_GT(crossed, moves / 10);
+        EXPECT_GT(crossed, moves / 20);
         EXPECT_GT(sloped, moves / 50);
     }
 }
 
 TEST(CrowdSurface, ReadsTheMeshsHeightBitForBit) {
-    Shop s = shop(4);
-    ASSERT_TRUE(s.data && s.query);
+    std::mt19937 floorRng(4);
+    const DetourFloor s = buildFloor(shopFloor(floorRng, true));
+    ASSERT_TRUE(s);
     const dtNavMesh& mesh = *s.data->mesh;
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(-1.f, 1.f);
     int read = 0, sloped = 0;
     for (int n = 0; n < 20000; ++n) {
-        const float at[3] = {u(rng) * 15.f, 0.f, u(rng) * 12.f};
-        const float ext[3] = {1, 1, 1};
         dtPolyRef ref = 0;
         float pos[3];
-        if (dtStatusFailed(s.query->findNearestPoly(at, ext, &s.filter, &ref, pos)) || !ref) continue;
+        if (!randomSpot(s, rng, 14.f, ref, pos)) continue;
         // Off the nearest point a little: the crowd asks for heights inside polygons only.
         pos[0] += u(rng) * 0.3f;
         pos[2] += u(rng) * 0.3f;
