@@ -64,6 +64,8 @@ constexpr float kCollisionResolve = 0.7f;
 // ...aiming this far beyond touching, so that what the passes leave of an overlap is made up
 // for and bodies pressed together end up apart, not a rounding error into each other.
 constexpr float kCollisionSkin = 0.002f;
+// Slack on a bound of how near two agents can have come in a step (units).
+constexpr float kTouchMargin = 1e-3f;
 
 Vec3 toVec(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -172,6 +174,7 @@ struct Crowd::Impl {
         bool avoidHeld = false;
         float avoidTurn[3] = {};
 
+        float moved = 0;  // how far the step's move took it, at most (x and z)
         int neighbours[kMaxNeighbours] = {};
         float neighbourDistSq[kMaxNeighbours] = {};
         int nneighbours = 0;
@@ -682,7 +685,10 @@ struct Crowd::Impl {
             }
         }
 
-        // Velocities change at most by the agent's acceleration; positions follow.
+        // Velocities change at most by the agent's acceleration; positions follow. Each
+        // agent's radius plus how far it moved bounds, over all agents (furthest), how near
+        // another must have been to touch it now.
+        float furthest = 0;
         for (const std::uint32_t i : liveSlots) {
             Agent& a = agents[i];
             const float maxDelta = a.params.maxAcceleration * dt;
@@ -691,10 +697,15 @@ struct Crowd::Impl {
             const float ds = dtVlen(dv);
             if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
             dtVadd(a.vel, a.vel, dv);
-            if (dtVlen(a.vel) > kRestSpeed)
+            const float speed = dtVlen(a.vel);
+            if (speed > kRestSpeed) {
                 dtVmad(a.pos, a.pos, a.vel, dt);
-            else
+                a.moved = speed * dt;
+            } else {
                 dtVset(a.vel, 0, 0, 0);
+                a.moved = 0;
+            }
+            furthest = std::max(furthest, a.params.radius + a.moved);
         }
 
         // Overlapping bodies push each other apart, a share of the overlap per pass.
@@ -703,6 +714,12 @@ struct Crowd::Impl {
             for (const std::uint32_t i : liveSlots) {
                 Agent& a = agents[i];
                 dtVset(a.disp, 0, 0, 0);
+                // In the first pass an agent whose nearest neighbour was, before the move,
+                // further than the two could have closed on each other touches no one (the
+                // margin is far above the rounding of the distances).
+                if (pass == 0 && a.nneighbours > 0 &&
+                    a.neighbourDistSq[0] > dtSqr(a.params.radius + a.moved + furthest + kTouchMargin))
+                    continue;
                 float w = 0;
                 for (int j = 0; j < a.nneighbours; ++j) {
                     const int k = a.neighbours[j];

@@ -435,6 +435,27 @@ TEST(Crowd, AgentsAtRestArePushedAsideRatherThanWalkedThrough) {
     EXPECT_GT(distanceXZ(crowd.position(walker), crowd.position(idler)), touching * 0.9f);
 }
 
+// A fast walker that lands on an agent at rest within one long step is pushed off it in that
+// step: the bodies are kept apart whatever they were before the move.
+TEST(Crowd, AWalkerLandingOnAnAgentInOneStepIsPushedOffIt) {
+    NavMesh mesh;
+    mesh.addWalkable(slab(0, 0, 20, 6));
+    Crowd crowd(buildOrDie(mesh));
+    AgentParams fast;
+    fast.maxSpeed = 20;
+    fast.maxAcceleration = 10000;
+    const AgentId resting = crowd.addAgent({0, 0, 0});
+    const AgentId walker = crowd.addAgent({-6, 0, 0}, fast);
+    const float touching = 2 * AgentParams{}.radius;
+    float closest = 1e9f;
+    for (int step = 0; step < 100; ++step) {
+        crowd.setDestination(walker, {0.3f, 0, 0});
+        crowd.update(0.1f);
+        closest = std::min(closest, distanceXZ(crowd.position(walker), crowd.position(resting)));
+    }
+    EXPECT_GT(closest, touching * 0.9f);
+}
+
 // A line forming at places one unit apart, as customers queue at a desk. Neighbours this
 // close keep each other a little short of their places (separation), so the line settles
 // rather than arrives: each stands still near its own place, none pushed into another, none
