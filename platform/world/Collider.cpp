@@ -142,11 +142,8 @@ void ShapeCollider::seeFields() {
     if (fieldsApplied()) seeFields();
 }
 
-void Collider::syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world,
-                       bool watchedHeld) {
-    for (const Ref<Collider>& r : colliders) {
-        Collider* c = r.get();
-        if (!c) continue;
+void Collider::syncAll(const std::vector<Collider*>& colliders, physics::PhysicsWorld& world, bool watchedHeld) {
+    for (Collider* c : colliders) {
         if (c->shapeTag_ == ShapeTag::None) {
             c->syncPose(world);
             continue;

@@ -47,7 +47,7 @@ private:
     // Syncs each collider before a step: what syncPose does for each, without its calls for a
     // shape whose fields are as applied and whose chain holds still (most of them, most steps).
     // `watchedHeld`: no watched object has changed since the last call (see rememberChain).
-    static void syncAll(const std::vector<Ref<Collider>>& colliders, physics::PhysicsWorld& world, bool watchedHeld);
+    static void syncAll(const std::vector<Collider*>& colliders, physics::PhysicsWorld& world, bool watchedHeld);
     // The pose versions up the parent chain (the object's first) when the world pose was last
     // synced. While none of them has moved on, neither has the world pose, and the step skips
     // working it out again.

@@ -8,6 +8,7 @@ namespace sf {
 
 PhysicsSystem::PhysicsSystem(Runtime& rt) : rt_(rt) {
     colliders_.reserve(256);
+    synced_.reserve(256);
     bySlot_.reserve(256);
     contacts_.reserve(64);
     listeners_.reserve(16);
@@ -34,6 +35,7 @@ void PhysicsSystem::attach(Collider& c) {
     if (!c.id_) return;
     c.system_ = this;
     colliders_.emplace_back(&c);
+    synced_.push_back(&c);
     if (c.id_.index() >= bySlot_.size()) bySlot_.resize(std::max<std::size_t>(c.id_.index() + 1, 2 * bySlot_.size()));
     bySlot_[c.id_.index()] = Ref<Collider>(c);
 }
@@ -60,6 +62,7 @@ void PhysicsSystem::detach(Collider& c) {
     c.id_ = {};
     c.system_ = nullptr;
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), Ref<Collider>(c)), colliders_.end());
+    synced_.erase(std::remove(synced_.begin(), synced_.end(), &c), synced_.end());
 }
 
 long PhysicsSystem::findContact(physics::ColliderId trigger, physics::ColliderId other) const {
@@ -70,7 +73,7 @@ long PhysicsSystem::findContact(physics::ColliderId trigger, physics::ColliderId
 
 void PhysicsSystem::physicsStep(float) {
     const std::uint64_t watched = SceneObject::watchedPoseChanges();
-    Collider::syncAll(colliders_, world_, watched == watchedSeen_);
+    Collider::syncAll(synced_, world_, watched == watchedSeen_);
     watchedSeen_ = watched;
     const std::vector<physics::TriggerEvent>& events = world_.step();
     for (size_t i = 0; i < events.size(); ++i) {

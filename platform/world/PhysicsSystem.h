@@ -51,6 +51,10 @@ private:
     // With a body; each detaches itself on deactivation. Refs, because the runtime frees its
     // objects without hooks when it goes, before or after this system.
     std::vector<Ref<Collider>> colliders_;
+    // The same, in the same order, for the step's sync, which reads them without the Refs'
+    // lookups: a collider detaches when it deactivates, before it can be destroyed, and only
+    // the runtime's own teardown frees one without that (when no step runs).
+    std::vector<Collider*> synced_;
     // The component owning each body, by the body's slot in the world: the lookup for every
     // trigger event, without a cast from the body's user value.
     std::vector<Ref<Collider>> bySlot_;
