@@ -656,14 +656,12 @@ void Animator::writeBlend(const Compiled& g, const Pose& p, Targets which) {
     }
 }
 
-void Animator::advance(float dt, bool drawing, uint64_t hierarchy) {
-    if (!running_) return;
+void Animator::advance(float dt, bool drawing, uint64_t hierarchy, const Ref<Animator>& self) {
     if (!sync() || bound_->states.empty()) return;
     // Not held: a callback that rebuilds or swaps the graph may free it, and ends the step
     // (alive) before anything reads it again.
     const Compiled* g = bound_.get();
     stepRebinds_ = rebinds_;
-    Ref<Animator> self(this);
     bool entered = false;
     if (startPending_) {
         startPending_ = false;

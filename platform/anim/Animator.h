@@ -102,8 +102,8 @@ private:
     void traceState(const Compiled& g, int state, const char* phase) const;
 
     // One animation step of dt seconds of game time; `hierarchy` is the runtime's
-    // hierarchyVersion.
-    void advance(float dt, bool drawing, uint64_t hierarchy);
+    // hierarchyVersion, `self` a Ref to this animator.
+    void advance(float dt, bool drawing, uint64_t hierarchy, const Ref<Animator>& self);
 
     // The playing form of `graph`, bound afresh (rebind) when the link or the graph changed.
     const Compiled* sync() const {

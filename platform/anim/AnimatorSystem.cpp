@@ -27,7 +27,9 @@ void AnimatorSystem::animation(float dt) {
     const size_t n = animators_.size();
     const bool drawing = rt_.drawing();
     for (size_t i = 0; i < n; ++i)
-        if (Animator* a = animators_[i].get(); a && a->running_) a->advance(dt, drawing, rt_.hierarchyVersion());
+        // A copy: a step that starts another animator adds to the list.
+        if (const Ref<Animator> self = animators_[i]; Animator* a = self.get())
+            if (a->running_) a->advance(dt, drawing, rt_.hierarchyVersion(), self);
     // Drop the stopped and the destroyed, keeping the order (it decides whose events fire
     // first within a frame).
     if (Animator::stops() == sweptAt_) return;
