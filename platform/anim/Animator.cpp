@@ -237,7 +237,10 @@ bool Animator::play(std::string_view stateName) {
 
 [[gnu::always_inline]] inline bool Animator::alive(const Ref<Animator>& self) const {
     // A callback may have destroyed this animator, disabled it or swapped its graph; the
-    // step ends there (a swapped graph restarts at the next step).
+    // step ends there (a swapped graph restarts at the next step). Without a stop anywhere
+    // since the step began, it is still there and running.
+    if (stops_ == stepStops_) [[likely]]
+        return rebinds_ == stepRebinds_;
     return self.get() != nullptr && running_ && rebinds_ == stepRebinds_;
 }
 
@@ -662,6 +665,7 @@ void Animator::advance(float dt, bool drawing, uint64_t hierarchy, const Ref<Ani
     // (alive) before anything reads it again.
     const Compiled* g = bound_.get();
     stepRebinds_ = rebinds_;
+    stepStops_ = stops_;
     bool entered = false;
     if (startPending_) {
         startPending_ = false;

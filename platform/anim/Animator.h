@@ -171,6 +171,9 @@ private:
     bool running_ = false;
     bool listed_ = false;       // in AnimatorSystem's list
     static inline uint64_t stops_ = 0;
+    // stops_ when the running step began (steps never nest): while it holds, no animator has
+    // stopped or gone since, this one included.
+    static inline uint64_t stepStops_ = 0;
     double time_ = 0;           // clip seconds since the current state was entered
     double stepFrom_ = 0;       // time_ before this step's advance
     double prevTime_ = 0;

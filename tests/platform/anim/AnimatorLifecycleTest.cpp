@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,83 @@ TEST_F(AnimLifecycle, DestroyedAnimatorsLeaveTheSystem) {
     rt.destroy(&a->object());
     frames(2, 0.1f);
     EXPECT_EQ(system.listedCount(), 1u);
+}
+
+// A behaviour that stops its own animator or takes its graph away ends that animator's step
+// there: the behaviours after it are not updated and the tracks not written that frame (a new
+// graph starts at the next frame). Stopping or destroying another animator does not.
+TEST_F(AnimLifecycle, ACallbackThatStopsItsAnimatorOrTakesItsGraphEndsTheStep) {
+    struct Actor : StateBehaviour {
+        static std::function<void(Animator&)>& action() {
+            static std::function<void(Animator&)> f;
+            return f;
+        }
+        void onStateUpdate(Animator& a) override {
+            if (action()) action()(a);
+        }
+    };
+    registerStateBehaviour<Actor>("Actor");
+    struct Case {
+        const char* what;
+        std::function<void(Animator& self, AnimatorGraph& own, AnimatorGraph& other, Animator& neighbour)> act;
+        bool stepGoesOn;
+        const char* nextEnter;  // the state entered at the next frame, if any
+    };
+    const Case cases[] = {
+        {"does nothing", [](Animator&, AnimatorGraph&, AnimatorGraph&, Animator&) {}, true, nullptr},
+        {"disables its animator", [](Animator& a, AnimatorGraph&, AnimatorGraph&, Animator&) { a.setEnabled(false); },
+         false, nullptr},
+        {"gives it another graph",
+         [](Animator& a, AnimatorGraph&, AnimatorGraph& other, Animator&) {
+             a.graph = &other;
+             a.getBool("lidOpen");  // the animator takes it up here
+         },
+         false, "enter Other"},
+        {"rebuilds its graph",
+         [](Animator& a, AnimatorGraph& own, AnimatorGraph&, Animator&) {
+             own.rebuild();
+             a.getBool("lidOpen");
+         },
+         false, "enter Act"},
+        {"disables another animator", [](Animator&, AnimatorGraph&, AnimatorGraph&, Animator& n) { n.setEnabled(false); },
+         true, nullptr},
+        {"destroys another animator at once",
+         [this](Animator&, AnimatorGraph&, AnimatorGraph&, Animator& n) { rt.destroyImmediate(&n.object()); }, true,
+         nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        AnimatorGraph& own = graph();
+        own.parameters = {param("lidOpen", AnimParamKind::Bool)};
+        AnimationClip& hold = clip(1.0f, true);
+        hold.tracks = {track("Arm", AnimTrackProperty::LocalPosition, {{0, {0, 1, 0}}})};
+        addState(own, "Act", &hold, {"Actor", "Recorder"});
+        AnimatorGraph& other = graph();
+        addState(other, "Other", nullptr, {"Recorder"});
+        Animator* neighbour = spawn(other, "Neighbour");
+        const Ref<SceneObject> neighbourObject(&neighbour->object());
+        Animator* a = spawn(own, "Machine");
+        SceneObject* arm = rt.createObject("Arm", &a->object());
+        rt.frame(0.1f);
+        RecorderBehaviour::log().clear();
+        arm->setLocalPosition({0, 0, 0});
+        Actor::action() = [&](Animator& self) { k.act(self, own, other, *neighbour); };
+        rt.frame(0.1f);
+        Actor::action() = nullptr;
+        const uint64_t f = rt.frameCount();
+        const bool updated = std::find(RecorderBehaviour::log().begin(), RecorderBehaviour::log().end(),
+                                       Call{f, "update Act"}) != RecorderBehaviour::log().end();
+        EXPECT_EQ(updated, k.stepGoesOn);
+        EXPECT_EQ(arm->localPosition() == Vec3(0, 1, 0), k.stepGoesOn);
+        if (k.nextEnter) {
+            rt.frame(0.1f);
+            const Call entered{rt.frameCount(), k.nextEnter};
+            EXPECT_NE(std::find(RecorderBehaviour::log().begin(), RecorderBehaviour::log().end(), entered),
+                      RecorderBehaviour::log().end());
+        }
+        rt.destroyImmediate(&a->object());
+        if (SceneObject* n = neighbourObject.get()) rt.destroyImmediate(n);
+    }
 }
 
 // A lid on a child object: position, Euler rotation and scale keys.
