@@ -9,20 +9,15 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/HighlightBound.h"
+#include "tests/platform/render/GameLight.h"
 
 using namespace sf;
 using namespace sf::render;
+using namespace sf::render::testlight;
 
 namespace {
 
-// The game's light and camera: the light travelling (0.4, -1, 0.75) at 0.75 of a warm white,
-// sky and ground ambient, shadows taking 0.85 of the sun; the camera pitched 55 degrees down,
-// 24 units from the middle of the shop (all colours linear).
-const Vec3 kToLight = Vec3{-0.4f, 1.f, -0.75f}.normalized();
-const Vec3 kLight{0.75f, 0.70f, 0.63f};
-const Vec3 kSky{0.46f, 0.51f, 0.63f}, kGround{0.27f, 0.22f, 0.2f};
-const Vec3 kBase = (kSky + kGround) * 0.5f, kSlope = (kSky - kGround) * 0.5f;
-constexpr float kShadow = 0.85f;
+// The game's camera: pitched 55 degrees down, 24 units from the middle of the shop.
 const Vec3 kEye = Vec3{0, 0, 2} - (Quat::euler({55, 0, 0}) * Vec3::forward()) * 24.f;
 
 Camera camera(Vec3 eye, Quat turn) {

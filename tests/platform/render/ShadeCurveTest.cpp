@@ -5,18 +5,13 @@
 #include <random>
 
 #include "platform/render/ShadeCurve.h"
+#include "tests/platform/render/GameLight.h"
 
 using namespace sf;
 using namespace sf::render;
+using namespace sf::render::testlight;
 
 namespace {
-
-// The game's light (linear): the sun travelling (0.4, -1, 0.75) at 0.75 of a warm white, sky
-// and ground ambient, shadows taking 0.85 of the sun.
-const Vec3 kToLight = Vec3{-0.4f, 1.f, -0.75f}.normalized();
-const Vec3 kLight{0.75f, 0.70f, 0.63f};
-const Vec3 kSky{0.46f, 0.51f, 0.63f}, kGround{0.27f, 0.22f, 0.2f};
-const Vec3 kBase = (kSky + kGround) * 0.5f, kSlope = (kSky - kGround) * 0.5f;
 
 TEST(ShadeCurve, HoldsUnderTheGamesLightButNotWhereAShadowTakesNearlyAllOrTheShoulderIsReached) {
     const struct {
