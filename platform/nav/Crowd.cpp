@@ -92,21 +92,6 @@ struct QueryDeleter {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
 };
 using QueryPtr = std::unique_ptr<dtNavMeshQuery, QueryDeleter>;
-// Adaptive velocity sampling of medium quality: good enough for aisles, and cheap for a few
-// hundred agents.
-AvoidanceParams avoidanceParams() {
-    AvoidanceParams p;
-    p.velBias = 0.5f;
-    p.weightDesVel = 2.f;
-    p.weightCurVel = 0.75f;
-    p.weightSide = 0.75f;
-    p.weightToi = 2.5f;
-    p.horizTime = 2.5f;
-    p.divs = 5;
-    p.rings = 2;
-    p.depth = 2;
-    return p;
-}
 
 }  // namespace
 
@@ -188,7 +173,7 @@ struct Crowd::Impl {
     std::shared_ptr<const DetourNavData> data;  // outlives `query`, which points into it
     std::uint32_t meshVersion = 0;              // the build `data` came from (a build may keep the data)
     QueryPtr query;
-    VelocitySampler avoidance{avoidanceParams()};
+    VelocitySampler avoidance{AvoidanceParams{}};  // the defaults are the crowd's settings
     WallMap wallMap;  // of the mesh `query` searches
     dtQueryFilter filter;
     std::unique_ptr<Agent[]> agents;       // one per slot, never moved (Detour parts are not copyable)

@@ -13,6 +13,8 @@
 // Game thread only; no allocation.
 namespace sf::nav {
 
+// Adaptive velocity sampling; the defaults are the crowd's settings, of medium quality: good
+// enough for aisles, and cheap for a few hundred agents.
 struct AvoidanceParams {
     float velBias = 0.5f;        // share of the desired velocity the first pattern is centred on
     float weightDesVel = 2.f;    // penalty weights: straying from the desired velocity,
