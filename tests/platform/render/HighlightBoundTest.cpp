@@ -20,6 +20,37 @@ namespace {
 // The game's camera: pitched 55 degrees down, 24 units from the middle of the shop.
 const Vec3 kEye = Vec3{0, 0, 2} - (Quat::euler({55, 0, 0}) * Vec3::forward()) * 24.f;
 
+// A primitive's faces in its unit space: the axis its normal lies along and the normal's sign,
+// the face's middle, and the two axes that span it.
+struct Face {
+    int axis;
+    float sign;
+    Vec3 middle;
+    int a1, a2;
+    Vec3 normalIn(const Mat4& m) const {
+        Vec3 e{};
+        e[axis] = sign;
+        return (m.transformPoint(e) - m.transformPoint({})).normalized();
+    }
+};
+
+std::vector<Face> facesOf(Primitive primitive) {
+    std::vector<std::pair<int, float>> normals;
+    if (primitive == Primitive::Box)
+        normals = {{0, 1.f}, {0, -1.f}, {1, 1.f}, {1, -1.f}, {2, 1.f}, {2, -1.f}};
+    else if (primitive == Primitive::Plane)
+        normals = {{1, 1.f}};
+    else
+        normals = {{2, -1.f}};
+    std::vector<Face> faces;
+    for (auto [axis, sign] : normals) {
+        Vec3 middle{};
+        middle[axis] = primitive == Primitive::Box ? 0.5f * sign : 0.f;
+        faces.push_back({axis, sign, middle, (axis + 1) % 3, (axis + 2) % 3});
+    }
+    return faces;
+}
+
 Camera camera(Vec3 eye, Quat turn) {
     Camera c;
     c.position = eye;
@@ -139,20 +170,10 @@ TEST(HighlightBound, NeverHidesAVisibleHighlight) {
         if (bound.mayShow(primitive, p.m, albedo)) continue;
         ++hidden;
         const Mat4 m = Mat4::trs(at, turn, size);
-        std::vector<std::pair<int, float>> faces;  // (axis of the normal, its sign)
-        if (primitive == Primitive::Box)
-            faces = {{0, 1.f}, {0, -1.f}, {1, 1.f}, {1, -1.f}, {2, 1.f}, {2, -1.f}};
-        else if (primitive == Primitive::Plane)
-            faces = {{1, 1.f}};
-        else
-            faces = {{2, -1.f}};
-        for (auto [axis, sign] : faces) {
-            Vec3 e{};
-            e[axis] = sign;
-            const Vec3 n = (m.transformPoint(e) - m.transformPoint({})).normalized();
-            Vec3 local{};
-            local[axis] = primitive == Primitive::Box ? 0.5f * sign : 0.f;
-            const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+        for (const Face& f : facesOf(primitive)) {
+            const Vec3 n = f.normalIn(m);
+            const Vec3 local = f.middle;
+            const int a1 = f.a1, a2 = f.a2;
             for (int i = 0; i <= 12; ++i)
                 for (int j = 0; j <= 12; ++j) {
                     Vec3 q = local;
@@ -173,7 +194,7 @@ TEST(HighlightBound, NeverHidesAVisibleHighlight) {
                     for (int c = 0; c < 3; ++c) {
                         const float lit = albedo[c] * (base[c] + slope[c] * n.y + light[c] * sun);
                         ASSERT_LE(shown(lit + spec * light[c]) - shown(lit), 0.1f / 255.f + 1e-6f)
-                            << "trial " << trial << " face " << axis << "/" << sign << " channel " << c;
+                            << "trial " << trial << " face " << f.axis << "/" << f.sign << " channel " << c;
                     }
                 }
         }
@@ -225,20 +246,12 @@ TEST(HighlightBound, PatchesCoverEveryPartOfALargeFaceThatCanShowIt) {
             EXPECT_GT(dot(pl.normal, kEye - pl.centre), 0.f) << "trial " << trial;
         }
         float showingArea = 0, patchArea = 0;
-        std::vector<std::pair<int, float>> faces;
-        if (primitive == Primitive::Box)
-            faces = {{0, 1.f}, {0, -1.f}, {1, 1.f}, {1, -1.f}, {2, 1.f}, {2, -1.f}};
-        else
-            faces = {{1, 1.f}};
         const Mat4 vp = viewProj(camera(kEye, Quat::euler({55, 0, 0})));
-        for (auto [axis, sign] : faces) {
-            Vec3 e{};
-            e[axis] = sign;
-            const Vec3 n = (m.transformPoint(e) - m.transformPoint({})).normalized();
-            Vec3 local{};
-            local[axis] = primitive == Primitive::Box ? 0.5f * sign : 0.f;
+        for (const Face& f : facesOf(primitive)) {
+            const Vec3 n = f.normalIn(m);
+            const Vec3 local = f.middle;
             const Vec3 faceCentre = m.transformPoint(local);
-            const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+            const int a1 = f.a1, a2 = f.a2;
             bool faceShows = false;
             for (const Patch& pl : planes) {
                 if (dot(pl.normal, n) < 0.9999f) continue;
@@ -288,7 +301,7 @@ TEST(HighlightBound, PatchesCoverEveryPartOfALargeFaceThatCanShowIt) {
                     for (int c = 0; c < 3; ++c) {
                         const float lit = albedo[c] * (kBase[c] + kSlope[c] * n.y + kLight[c] * sun);
                         ASSERT_LE(shown(lit + spec * kLight[c]) - shown(lit), 0.1f / 255.f + 1e-6f)
-                            << "trial " << trial << " face " << axis << "/" << sign << " channel " << c << " outside the planes";
+                            << "trial " << trial << " face " << f.axis << "/" << f.sign << " channel " << c << " outside the planes";
                     }
                 }
         }
