@@ -67,6 +67,24 @@ struct World {
     }
 };
 
+// A runtime of its own that does not draw, with one rig holding one limb at (0, 1, 0).
+struct OneLimb {
+    Runtime rt;
+    AnimatorSystem animators{rt};
+    Runtime::Scope scope{rt};
+    SceneObject* rig = nullptr;
+    SceneObject* limb = nullptr;
+
+    explicit OneLimb(AnimatorGraph& g) {
+        rt.addSystem(&animators);
+        rt.setDrawing(false);
+        rig = rt.createObject("Rig");
+        rig->addComponent<Animator>()->graph = &g;
+        limb = rt.createObject("Limb", rig);
+    }
+    ~OneLimb() { rt.removeSystem(&animators); }
+};
+
 class AnimUndrawn : public AnimFixture {
 protected:
     AnimUndrawn() { typeOf<Look>(); }
@@ -95,6 +113,15 @@ protected:
         AnimTransition toWalk = transition("Wave", "Walk", {cond("waving", AnimConditionMode::False)});
         AnimTransition toRest = transition("*", "Rest", {cond("rest", AnimConditionMode::Set)});
         g.transitions = {toWave, toWalk, toRest};
+        return g;
+    }
+
+    // One state that holds the limb at (0, 1, 0).
+    AnimatorGraph& limbHeldGraph() {
+        AnimationClip& c = clip(1.0f, false);
+        c.tracks = {track("Limb", AnimTrackProperty::LocalPosition, {{0, {0, 1, 0}}})};
+        AnimatorGraph& g = graph();
+        addState(g, "Hold", &c);
         return g;
     }
 };
@@ -197,26 +224,15 @@ TEST_F(AnimUndrawn, OnlyTargetsWhoseWholeSubtreeOnlyShowsAreLeftAlone) {
              part->addComponent<EventLog>();
          }, false},
     };
-    AnimationClip& c = clip(1.0f, false);
-    c.tracks = {track("Limb", AnimTrackProperty::LocalPosition, {{0, {0, 1, 0}}})};
-    AnimatorGraph& g = graph();
-    addState(g, "Hold", &c);
+    AnimatorGraph& g = limbHeldGraph();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Runtime own;
-        AnimatorSystem animators{own};
-        Runtime::Scope scope(own);
-        own.addSystem(&animators);
-        own.setDrawing(false);
-        SceneObject* o = own.createObject("Rig");
-        o->addComponent<Animator>()->graph = &g;
-        SceneObject* limb = own.createObject("Limb", o);
-        k.build(own, *limb);
-        own.frame(0.1f);
-        EXPECT_EQ(limb->localPosition() == Vec3(0, 0, 0), k.leftAlone);
-        own.refreshDrawnPoses();
-        EXPECT_EQ(limb->localPosition(), Vec3(0, 1, 0));
-        own.removeSystem(&animators);
+        OneLimb w(g);
+        k.build(w.rt, *w.limb);
+        w.rt.frame(0.1f);
+        EXPECT_EQ(w.limb->localPosition() == Vec3(0, 0, 0), k.leftAlone);
+        w.rt.refreshDrawnPoses();
+        EXPECT_EQ(w.limb->localPosition(), Vec3(0, 1, 0));
     }
 }
 
@@ -242,22 +258,14 @@ TEST_F(AnimUndrawn, ALimbLeftOnlyShowingIsLeftAloneFromTheNextHierarchyChange) {
         {"its log destroyed", [](Runtime& r, SceneObject& l, SceneObject&) { r.destroy(l.getComponent<EventLog>()); },
          true},
     };
-    AnimationClip& c = clip(1.0f, false);
-    c.tracks = {track("Limb", AnimTrackProperty::LocalPosition, {{0, {0, 1, 0}}})};
-    AnimatorGraph& g = graph();
-    addState(g, "Hold", &c);
+    AnimatorGraph& g = limbHeldGraph();
     const Vec3 moved{5, 5, 5};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Runtime own;
-        AnimatorSystem animators{own};
-        Runtime::Scope scope(own);
-        own.addSystem(&animators);
-        own.setDrawing(false);
+        OneLimb w(g);
+        Runtime& own = w.rt;
+        SceneObject* limb = w.limb;
         SceneObject* elsewhere = own.createObject("Shelf");
-        SceneObject* rig = own.createObject("Rig");
-        rig->addComponent<Animator>()->graph = &g;
-        SceneObject* limb = own.createObject("Limb", rig);
         limb->addComponent<Look>();
         std::string what = k.what;
         if (what.find("log") != std::string::npos) limb->addComponent<EventLog>();
@@ -270,7 +278,6 @@ TEST_F(AnimUndrawn, ALimbLeftOnlyShowingIsLeftAloneFromTheNextHierarchyChange) {
         limb->setLocalPosition(moved);
         own.frame(0.1f);
         EXPECT_EQ(limb->localPosition() == moved, k.leftAlone);
-        own.removeSystem(&animators);
     }
 }
 
